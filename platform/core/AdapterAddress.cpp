@@ -1,0 +1,9 @@
+#include "platform/core/AdapterAddress.h"
+
+namespace platform {
+
+QString AdapterAddress(int) {
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Blocking HTTP GET over one reused libcurl handle (connections are kept alive between requests).
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+// Milliseconds; a time-out is a transport error like any other.
+struct HttpTimeouts {
+    long connectMs = 10000;
+    long textMs = 30000;
+    long imageMs = 60000;
+};
+
+// Transport error, time-out or HTTP status >= 400.
+class HttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(HttpTimeouts t = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Body of a text or XML answer (whole-answer limit: textMs). Throws HttpError.
+    QByteArray Get(const QString& url);
+    // Body of an image (whole-answer limit: imageMs). Throws HttpError.
+    QByteArray GetImage(const QString& url);
+
+    void SetTimeouts(HttpTimeouts t);
+    HttpTimeouts Timeouts() const;
+
+    // The bytes that go on the wire for `url`: GBK, every blank as "%20", every control byte and
+    // every byte above 127 as "%XX" (upper-case hex). Everything else is sent as it stands.
+    static QByteArray WireUrl(const QString& url);
+
+private:
+    QByteArray get(const QString& url, long totalMs);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

@@ -1,0 +1,3 @@
+#include "server/TextRules.h"
+
+#include <gtest/gtest.h>
