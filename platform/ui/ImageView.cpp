@@ -1,144 +1,639 @@
 #include "platform/ui/ImageView.h"
 
-// Placeholder bodies so callers can build against the interface; the real view follows.
+#include "platform/core/Http.h"
+#include "platform/ui/JpegDecode.h"
+#include "platform/ui/ObjectShape.h"
+#include "platform/ui/ViewGeometry.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
 namespace platform {
+namespace {
 
-struct ImageView::Gesture {};
+// A press that moves less than this (screen pixels) is a click, not a drag.
+constexpr int kDragThreshold = 3;
+// Each wheel notch zooms by this factor (and back by its inverse).
+constexpr double kWheelZoomStep = 1.08;
+// Below this distance (screen pixels) the pointer is on an object.
+constexpr double kOnObjectDistance = 2;
+// Largest side a pasted-into picture may grow to.
+constexpr qint64 kMaxImageSide = 1 << 20;
 
-ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {}
-ImageView::~ImageView() = default;
-void ImageView::SetImage(const QImage& image) {
-    m_image = image.convertToFormat(QImage::Format_RGB888);
+QImage ToRgb888(const QImage& image) {
+    return image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
 }
+
+// The decoration pen: one screen pixel whatever the zoom, dashed so it shows on light and dark paper.
+QPen DecorationPen(double scale, const QColor& colour = Qt::black) {
+    QPen pen(colour, 1.0 / scale, Qt::DashLine);
+    pen.setCosmetic(false);
+    return pen;
+}
+
+// The pixels between two corners, whichever way round.
+QRect SpanOf(const QPoint& a, const QPoint& b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+} // namespace
+
+// A press in progress: a new object being drawn, or a picked object being dragged.
+struct ImageView::Gesture {
+    enum class Kind { Create, Move } kind = Kind::Create;
+    InteractionMode mode = InteractionMode::None;
+    QPointF startView;
+    QPoint startPixel;
+    QPoint currentPixel;
+    bool dragged = false;
+    int handle = -1;
+    QRect originalRect;
+};
+
+ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(false);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+ImageView::~ImageView() = default;
+
+// ---- Image ------------------------------------------------------------------------------------------------
+
+void ImageView::SetImage(const QImage& image) {
+    m_image = ToRgb888(image);
+    ImageReplaced();
+}
+
 void ImageView::ClearImage() {
     m_image = QImage();
+    ImageReplaced();
 }
+
 void ImageView::BlankImage() {
-    m_image.fill(m_background);
+    if (!m_image.isNull()) m_image.fill(m_background);
+    ImageReplaced();
 }
+
 void ImageView::Update() {
+    if (!m_image.isNull() && m_image.format() != QImage::Format_RGB888) m_image = ToRgb888(m_image);
+    ImageReplaced();
+}
+
+void ImageView::ImageReplaced() {
+    m_knownImageSize = m_image.size();
+    if (m_hasSelection) m_selection &= QRect(QPoint(0, 0), m_image.size());
+    UpdateScrollBars();
     viewport()->update();
 }
-bool ImageView::LoadFromUrl(const QString&) {
-    return false;
+
+bool ImageView::LoadFromUrl(const QString& url) {
+    if (!m_http || !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) return false;
+    QByteArray bytes;
+    try {
+        bytes = m_http->GetImage(url);
+    } catch (const std::exception&) {
+        return false; // the caller goes on with the picture it had
+    }
+    return LoadJpeg(bytes);
 }
-bool ImageView::LoadJpeg(const QByteArray&) {
-    return false;
+
+bool ImageView::LoadJpeg(const QByteArray& jpeg) {
+    if (!DecodeJpeg(jpeg, m_decodeScratch)) return false;
+    m_image.swap(m_decodeScratch);
+    ImageReplaced();
+    return true;
 }
+
+// ---- View settings ----------------------------------------------------------------------------------------
+
 void ImageView::SetBackground(const QColor& colour) {
     m_background = colour;
+    viewport()->update();
 }
+
 void ImageView::SetZoomFilter(ZoomFilter filter) {
     m_zoomFilter = filter;
+    viewport()->update();
 }
+
 void ImageView::SetSmoothObjects(bool on) {
     m_smoothObjects = on;
+    viewport()->update();
 }
-void ImageView::SetScrollBarsVisible(bool) {}
+
+void ImageView::SetScrollBarsVisible(bool visible) {
+    const Qt::ScrollBarPolicy policy = visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+}
+
+// ---- Zoom and scrolling -----------------------------------------------------------------------------------
+
 void ImageView::SetZoom(double percent) {
-    if (percent > 0 && percent != m_zoom) {
-        m_zoom = percent;
-        emit OnViewChange(kViewChangeZoom);
-    }
+    ZoomAround(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
-void ImageView::Fit() {}
-void ImageView::FitToWidth() {}
-void ImageView::FitToHeight() {}
+
+void ImageView::ZoomAround(double percent, const QPointF& viewAnchor) {
+    percent = geometry::ClampZoom(percent);
+    if (percent <= 0 || percent == m_zoom) return;
+    const QPointF imageAnchor = ViewToImage(viewAnchor);
+    m_zoom = percent;
+    m_zooming = true;
+    UpdateScrollBars();
+    const double scale = m_zoom / 100.0;
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(imageAnchor.x() * scale - viewAnchor.x())));
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(imageAnchor.y() * scale - viewAnchor.y())));
+    m_zooming = false;
+    viewport()->update();
+    emit OnViewChange(kViewChangeZoom);
+}
+
+void ImageView::Fit() {
+    SetZoom(geometry::FitZoom(m_image.size(), maximumViewportSize()));
+}
+
+void ImageView::FitToWidth() {
+    const int bar =
+        verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+    SetZoom(geometry::FitWidthZoom(m_image.size(), maximumViewportSize(), bar));
+}
+
+void ImageView::FitToHeight() {
+    const int bar = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                        ? 0
+                        : horizontalScrollBar()->sizeHint().height();
+    SetZoom(geometry::FitHeightZoom(m_image.size(), maximumViewportSize(), bar));
+}
+
+void ImageView::UpdateScrollBars() {
+    const QSize scaled = geometry::ScaledSize(m_image.size(), m_zoom);
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, scaled.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, scaled.height() - view.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+    verticalScrollBar()->setPageStep(std::max(1, view.height()));
+}
+
 int ImageView::ViewX() const {
-    return 0;
+    return static_cast<int>(std::lround(horizontalScrollBar()->value() / (m_zoom / 100.0)));
 }
+
 int ImageView::ViewY() const {
-    return 0;
+    return static_cast<int>(std::lround(verticalScrollBar()->value() / (m_zoom / 100.0)));
 }
-void ImageView::SetViewX(int) {}
-void ImageView::SetViewY(int) {}
-void ImageView::SetViewXY(int, int) {}
-QPointF ImageView::ViewToImage(const QPointF& p) const {
-    return p;
+
+void ImageView::SetViewX(int x) {
+    // The scroll bar clamps to its range, which is the image's extent less the view.
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0, x) * (m_zoom / 100.0))));
 }
-QPointF ImageView::ImageToView(const QPointF& p) const {
-    return p;
+
+void ImageView::SetViewY(int y) {
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0, y) * (m_zoom / 100.0))));
 }
+
+void ImageView::SetViewXY(int x, int y) {
+    SetViewX(x);
+    SetViewY(y);
+}
+
+QPointF ImageView::ViewToImage(const QPointF& viewPos) const {
+    return geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
+                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()})
+        .ToImage(viewPos);
+}
+
+QPointF ImageView::ImageToView(const QPointF& imagePos) const {
+    return geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
+                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()})
+        .ToView(imagePos);
+}
+
+QPoint ImageView::ImagePixel(const QPointF& viewPos) const {
+    const QPointF p = ViewToImage(viewPos);
+    const auto pixel = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9)); };
+    return {pixel(p.x()), pixel(p.y())};
+}
+
+void ImageView::scrollContentsBy(int, int) {
+    viewport()->update();
+    if (!m_zooming) emit OnViewChange(kViewChangeScroll);
+}
+
+void ImageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+// ---- Selection and pieces ---------------------------------------------------------------------------------
+
 void ImageView::Select(int x1, int y1, int x2, int y2) {
+    // Clipped in 64 bits: corners far outside the picture must not overflow.
+    const qint64 left = std::max<qint64>(std::min(x1, x2), 0);
+    const qint64 top = std::max<qint64>(std::min(y1, y2), 0);
+    const qint64 right = std::min<qint64>(std::max(x1, x2), m_image.width());
+    const qint64 bottom = std::min<qint64>(std::max(y1, y2), m_image.height());
+    m_selection = right > left && bottom > top
+                      ? QRect(int(left), int(top), int(right - left), int(bottom - top))
+                      : QRect();
     m_hasSelection = true;
-    m_selection = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+    viewport()->update();
 }
+
 void ImageView::ClearSelection() {
     m_hasSelection = false;
+    m_selection = QRect();
+    viewport()->update();
 }
+
 QImage ImageView::SelectedImage() const {
-    return m_image.copy(Selection());
+    if (!m_hasSelection) return m_image;
+    if (m_selection.isEmpty()) return QImage();
+    return m_image.copy(m_selection);
 }
+
 void ImageView::CopySelectionTo(ImageView& target) const {
     target.SetImage(SelectedImage());
 }
-void ImageView::PasteSelectionFrom(const ImageView& source, int x, int y) {
-    PasteImage(source.SelectedImage(), x, y);
+
+bool ImageView::PasteSelectionFrom(const ImageView& source, int x, int y) {
+    return PasteImage(source.SelectedImage(), x, y);
 }
-void ImageView::PasteImage(const QImage&, int, int) {}
-void ImageView::FlattenObjects() {}
-void ImageView::Rotate180() {}
-void ImageView::SetMode(InteractionMode mode) {
-    m_mode = mode;
+
+bool ImageView::PasteImage(const QImage& piece, int x, int y) {
+    if (piece.isNull()) return true; // nothing to place
+    QImage rgb = ToRgb888(piece);
+    // Parts left of or above the picture are cut off: the picture grows only to the right and down.
+    const int cutX = x < 0 ? static_cast<int>(std::min<qint64>(-qint64(x), rgb.width())) : 0;
+    const int cutY = y < 0 ? static_cast<int>(std::min<qint64>(-qint64(y), rgb.height())) : 0;
+    if (cutX >= rgb.width() || cutY >= rgb.height()) return true;
+    if (cutX || cutY) rgb = rgb.copy(cutX, cutY, rgb.width() - cutX, rgb.height() - cutY);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+
+    const qint64 width = std::max<qint64>(m_image.width(), qint64(x) + rgb.width());
+    const qint64 height = std::max<qint64>(m_image.height(), qint64(y) + rgb.height());
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxDecodedPixels) return false;
+    if (width != m_image.width() || height != m_image.height()) {
+        QImage grown(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+        if (grown.isNull()) return false;
+        grown.fill(Qt::white);
+        for (int row = 0; row < m_image.height(); ++row)
+            std::memcpy(grown.scanLine(row), m_image.constScanLine(row),
+                        static_cast<size_t>(m_image.width()) * 3);
+        m_image.swap(grown);
+    }
+    for (int row = 0; row < rgb.height(); ++row)
+        std::memcpy(m_image.scanLine(y + row) + qsizetype(x) * 3, rgb.constScanLine(row),
+                    static_cast<size_t>(rgb.width()) * 3);
+    ImageReplaced();
+    return true;
 }
+
+// ---- Whole-picture operations -----------------------------------------------------------------------------
+
+void ImageView::FlattenObjects() {
+    if (m_image.isNull() || m_objects.empty()) return;
+    {
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing, m_smoothObjects);
+        for (const Entry& e : m_objects)
+            if (e.object.IsVisible()) PaintObject(painter, e.object);
+    }
+    viewport()->update();
+}
+
+void ImageView::Rotate180() {
+    if (m_image.isNull()) return;
+    m_image = m_image.mirrored(true, true);
+    viewport()->update();
+}
+
+// ---- Objects ----------------------------------------------------------------------------------------------
+
 int ImageView::AddObject(const VectorObject& object) {
-    m_objects.push_back({m_nextHandle, object});
-    return m_nextHandle++;
+    const int handle = m_nextHandle++;
+    m_objects.push_back({handle, object});
+    ObjectsChanged();
+    return handle;
 }
+
 int ImageView::AddObject(ObjectKind kind, const QRect& rect, const QString& text) {
-    VectorObject o = m_defaults;
-    o.kind = kind;
-    o.rect = rect;
-    o.text = text;
-    return AddObject(o);
+    VectorObject object = m_defaults;
+    object.kind = kind;
+    object.rect = rect;
+    object.text = text;
+    return AddObject(object);
 }
-bool ImageView::RemoveObject(int) {
-    return false;
+
+bool ImageView::RemoveObject(int handle) {
+    const int pos = ObjectPosition(handle);
+    if (pos < 0) return false;
+    if (m_gesture && m_gesture->handle == handle) m_gesture.reset();
+    if (m_pickedHandle == handle) m_pickedHandle = -1;
+    m_objects.erase(m_objects.begin() + pos);
+    ObjectsChanged();
+    return true;
 }
+
 void ImageView::RemoveAllObjects() {
+    if (m_gesture && m_gesture->kind == Gesture::Kind::Move) m_gesture.reset();
+    m_pickedHandle = -1;
     m_objects.clear();
+    ObjectsChanged();
 }
+
 int ImageView::ObjectHandle(int position) const {
     return position >= 0 && position < ObjectCount() ? m_objects[static_cast<size_t>(position)].handle : -1;
 }
+
 int ImageView::ObjectPosition(int handle) const {
-    for (size_t i = 0; i < m_objects.size(); ++i)
-        if (m_objects[i].handle == handle) return static_cast<int>(i);
-    return -1;
+    const auto it =
+        std::find_if(m_objects.begin(), m_objects.end(), [&](const Entry& e) { return e.handle == handle; });
+    return it == m_objects.end() ? -1 : static_cast<int>(it - m_objects.begin());
 }
+
 const VectorObject* ImageView::Object(int handle) const {
     const int pos = ObjectPosition(handle);
     return pos < 0 ? nullptr : &m_objects[static_cast<size_t>(pos)].object;
 }
+
 bool ImageView::SetObject(int handle, const VectorObject& object) {
     return EditObject(handle, [&](VectorObject& o) { o = object; });
 }
+
 void ImageView::UnselectObjects() {
     m_pickedHandle = -1;
+    viewport()->update();
 }
-HitResult ImageView::HitTest(const QPoint&) const {
-    return {};
-}
-void ImageView::paintEvent(QPaintEvent*) {}
-void ImageView::resizeEvent(QResizeEvent* e) {
-    QAbstractScrollArea::resizeEvent(e);
-}
-void ImageView::mousePressEvent(QMouseEvent*) {}
-void ImageView::mouseMoveEvent(QMouseEvent*) {}
-void ImageView::mouseReleaseEvent(QMouseEvent*) {}
-void ImageView::mouseDoubleClickEvent(QMouseEvent*) {}
-void ImageView::wheelEvent(QWheelEvent*) {}
-void ImageView::scrollContentsBy(int, int) {}
+
 void ImageView::ObjectsChanged() {
     viewport()->update();
 }
-void ImageView::ImageReplaced() {}
-void ImageView::UpdateScrollBars() {}
-void ImageView::ZoomAround(double, const QPointF&) {}
-QPoint ImageView::ImagePixel(const QPointF& p) const {
-    return p.toPoint();
+
+HitResult ImageView::HitTest(const QPoint& viewPos) const {
+    const geometry::ViewTransform t =
+        geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
+                                    {horizontalScrollBar()->value(), verticalScrollBar()->value()});
+    const QTransform toView =
+        QTransform::fromScale(t.scale, t.scale) * QTransform::fromTranslate(t.offset.x(), t.offset.y());
+    const QRectF view(QPointF(0, 0), QSizeF(viewport()->size()));
+    HitResult best;
+    // From the top of the stack down, so the object painted last wins a tie.
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+        if (!it->object.IsVisible()) continue;
+        const ObjectShape shape = ShapeOf(it->object);
+        const double margin = shape.halfPen * t.scale + 1;
+        const QRectF bounds =
+            toView.mapRect(shape.path.boundingRect()).adjusted(-margin, -margin, margin, margin);
+        if (!bounds.intersects(view)) continue;
+        const double distance = DistanceToShape(shape, toView, viewPos);
+        if (best.handle < 0 || distance < best.distance) best = {it->handle, distance};
+    }
+    return best;
 }
-void ImageView::FinishGesture(const QPointF&) {}
-void ImageView::CancelGesture() {}
+
+// ---- Painting ---------------------------------------------------------------------------------------------
+
+void ImageView::paintEvent(QPaintEvent*) {
+    // Someone may have changed the picture through Image() without calling Update().
+    if (m_image.size() != m_knownImageSize) {
+        m_knownImageSize = m_image.size();
+        UpdateScrollBars();
+    }
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), m_background);
+    const geometry::ViewTransform t =
+        geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
+                                    {horizontalScrollBar()->value(), verticalScrollBar()->value()});
+
+    if (!m_image.isNull()) {
+        // Only the visible part is resampled: the source is the image rectangle under the view, widened to
+        // whole pixels so the edges of the view show whole (partly visible) pixels.
+        const QPointF topLeft = t.ToImage(QPointF(0, 0));
+        const QPointF bottomRight = t.ToImage(QPointF(viewport()->width(), viewport()->height()));
+        const QRect source =
+            QRect(QPoint(static_cast<int>(std::floor(std::max(0.0, topLeft.x()))),
+                         static_cast<int>(std::floor(std::max(0.0, topLeft.y())))),
+                  QPoint(static_cast<int>(std::ceil(std::min<double>(bottomRight.x(), m_image.width()))),
+                         static_cast<int>(std::ceil(std::min<double>(bottomRight.y(), m_image.height())))))
+                .adjusted(0, 0, -1, -1) &
+            m_image.rect();
+        if (!source.isEmpty()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoomFilter == ZoomFilter::FastLinear);
+            const QRectF target(t.ToView(source.topLeft()), QSizeF(source.size()) * t.scale);
+            painter.drawImage(target, m_image, source);
+        }
+    }
+
+    painter.translate(t.offset);
+    painter.scale(t.scale, t.scale);
+    painter.setRenderHint(QPainter::Antialiasing, m_smoothObjects);
+    for (const Entry& e : m_objects)
+        if (e.object.IsVisible()) PaintObject(painter, e.object);
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    if (m_hasSelection && !m_selection.isEmpty()) {
+        painter.setPen(DecorationPen(t.scale));
+        painter.drawRect(QRectF(m_selection));
+    }
+    if (const VectorObject* picked = Object(m_pickedHandle)) {
+        painter.setPen(DecorationPen(t.scale, Qt::blue));
+        painter.drawRect(ShapeOf(*picked).path.boundingRect());
+    }
+    if (m_gesture && m_gesture->kind == Gesture::Kind::Create && m_gesture->dragged) {
+        painter.setPen(DecorationPen(t.scale));
+        const QRect band = SpanOf(m_gesture->startPixel, m_gesture->currentPixel);
+        const QRectF bandF(band.left(), band.top(), band.width(), band.height());
+        if (m_gesture->mode == InteractionMode::PutLine)
+            painter.drawLine(QPointF(m_gesture->startPixel) + QPointF(0.5, 0.5),
+                             QPointF(m_gesture->currentPixel) + QPointF(0.5, 0.5));
+        else if (m_gesture->mode == InteractionMode::PutEllipse)
+            painter.drawEllipse(bandF);
+        else
+            painter.drawRect(bandF);
+    }
+}
+
+// ---- Interaction ------------------------------------------------------------------------------------------
+
+void ImageView::SetMode(InteractionMode mode) {
+    CancelGesture();
+    if (mode != InteractionMode::SelectObjects) m_pickedHandle = -1;
+    m_mode = mode;
+    viewport()->update();
+}
+
+void ImageView::CancelGesture() {
+    if (m_editor) {
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    m_gesture.reset();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    const QPointF viewPos = event->position();
+    const QPointer<ImageView> alive(this);
+    emit OnMouseDown(event->button(), event->modifiers(), viewPos.toPoint(), ImagePixel(viewPos));
+    if (!alive || event->button() != Qt::LeftButton) return;
+
+    m_gesture.reset();
+    switch (m_mode) {
+    case InteractionMode::PutText:
+    case InteractionMode::PutLine:
+    case InteractionMode::PutBox:
+    case InteractionMode::PutEllipse:
+        m_gesture = std::make_unique<Gesture>();
+        m_gesture->mode = m_mode;
+        break;
+    case InteractionMode::SelectObjects: {
+        // Only selectable objects can be picked; the nearest one under the pointer wins.
+        int picked = -1;
+        double bestDistance = kOnObjectDistance;
+        const geometry::ViewTransform t =
+            geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
+                                        {horizontalScrollBar()->value(), verticalScrollBar()->value()});
+        const QTransform toView =
+            QTransform::fromScale(t.scale, t.scale) * QTransform::fromTranslate(t.offset.x(), t.offset.y());
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+            if (!it->object.IsVisible() || !it->object.IsSelectable()) continue;
+            const double d = DistanceToShape(ShapeOf(it->object), toView, viewPos);
+            if (d < bestDistance) {
+                bestDistance = d;
+                picked = it->handle;
+            }
+        }
+        m_pickedHandle = picked;
+        if (const VectorObject* o = Object(picked); o && o->IsMovable()) {
+            m_gesture = std::make_unique<Gesture>();
+            m_gesture->kind = Gesture::Kind::Move;
+            m_gesture->handle = picked;
+            m_gesture->originalRect = o->rect;
+        }
+        viewport()->update();
+        break;
+    }
+    case InteractionMode::None:
+        break;
+    }
+    if (m_gesture) {
+        m_gesture->startView = viewPos;
+        m_gesture->startPixel = m_gesture->currentPixel = ImagePixel(viewPos);
+    }
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_gesture) return;
+    const QPointF viewPos = event->position();
+    m_gesture->currentPixel = ImagePixel(viewPos);
+    if ((viewPos - m_gesture->startView).manhattanLength() >= kDragThreshold) m_gesture->dragged = true;
+    if (m_gesture->kind == Gesture::Kind::Move && m_gesture->dragged) {
+        const QPoint delta = m_gesture->currentPixel - m_gesture->startPixel;
+        const QRect moved = m_gesture->originalRect.translated(delta);
+        EditObject(m_gesture->handle, [&](VectorObject& o) { o.rect = moved; });
+    }
+    viewport()->update();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF viewPos = event->position();
+    const QPointer<ImageView> alive(this);
+    if (event->button() == Qt::LeftButton && m_gesture) FinishGesture(viewPos);
+    if (!alive) return;
+    emit OnMouseUp(event->button(), event->modifiers(), viewPos.toPoint(), ImagePixel(viewPos));
+}
+
+void ImageView::FinishGesture(const QPointF& viewPos) {
+    std::unique_ptr<Gesture> g = std::move(m_gesture);
+    g->currentPixel = ImagePixel(viewPos);
+    if ((viewPos - g->startView).manhattanLength() >= kDragThreshold) g->dragged = true;
+    viewport()->update();
+    if (g->kind == Gesture::Kind::Move) return;
+
+    VectorObject object = m_defaults;
+    const QPoint a = g->startPixel;
+    const QPoint b = g->currentPixel;
+    switch (g->mode) {
+    case InteractionMode::PutText:
+        object.kind = ObjectKind::Text;
+        object.text.clear();
+        // A click puts a text box with its first corner at the click; a drag gives the box its size.
+        object.rect =
+            g->dragged ? QRect(a, b).normalized()
+                       : QRect(a, QSize(std::max(1, object.fontHeight) * 4, std::max(1, object.fontHeight)));
+        break;
+    case InteractionMode::PutLine:
+        // A click is no line. Lines are kept left to right so that the width is never negative.
+        if (!g->dragged) return;
+        object.kind = ObjectKind::Line;
+        object.rect = (b.x() < a.x() || (b.x() == a.x() && b.y() < a.y())) ? QRect(b, a) : QRect(a, b);
+        break;
+    case InteractionMode::PutBox:
+    case InteractionMode::PutEllipse:
+        if (!g->dragged) return;
+        object.kind = g->mode == InteractionMode::PutBox ? ObjectKind::Box : ObjectKind::Ellipse;
+        object.rect = SpanOf(a, b);
+        break;
+    default:
+        return;
+    }
+    const int handle = AddObject(object);
+    emit OnNewObject(handle);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const VectorObject* picked = Object(m_pickedHandle);
+    if (m_mode != InteractionMode::SelectObjects || !picked || !picked->IsText() || !picked->editable) {
+        // Outside in-place editing a double click is just a second press.
+        mousePressEvent(event);
+        return;
+    }
+    m_gesture.reset();
+    const int handle = m_pickedHandle;
+    const QRect r = picked->Box();
+    const QRectF area(ImageToView(r.topLeft()), QSizeF(r.size()) * (m_zoom / 100.0));
+    m_editor = new QLineEdit(picked->text, viewport());
+    m_editor->setObjectName(QStringLiteral("ImageViewTextEditor"));
+    QRect box = area.toAlignedRect();
+    box.setWidth(std::max(box.width(), 60));
+    box.setHeight(std::max(box.height(), m_editor->sizeHint().height()));
+    m_editor->setGeometry(box);
+    m_editor->selectAll();
+    m_editor->show();
+    m_editor->setFocus();
+    QLineEdit* editor = m_editor;
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, handle] {
+        if (m_editor != editor) return;
+        const QString text = editor->text();
+        m_editor = nullptr;
+        editor->deleteLater();
+        EditObject(handle, [&](VectorObject& o) { o.text = text; });
+    });
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+    if (m_wheelAction == WheelAction::Scroll) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) return;
+    ZoomAround(m_zoom * std::pow(kWheelZoomStep, notches), event->position());
+    event->accept();
+}
 
 } // namespace platform

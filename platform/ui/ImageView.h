@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class QLineEdit;
+
 namespace platform {
 
 class HttpClient;
@@ -112,8 +114,9 @@ public:
     void CopySelectionTo(ImageView& target) const;
     // Copies the source's selected area into this image with its top-left corner at (x, y); the image grows
     // to hold it and grown area that the piece does not cover is white.
-    void PasteSelectionFrom(const ImageView& source, int x, int y);
-    void PasteImage(const QImage& piece, int x, int y);
+    // False (and no change) only when the result would exceed the largest picture the view accepts.
+    bool PasteSelectionFrom(const ImageView& source, int x, int y);
+    bool PasteImage(const QImage& piece, int x, int y);
 
     // ---- Whole-picture operations ------------------------------------------------------------------
     // Paints the visible objects into the image; the objects stay.
@@ -216,6 +219,7 @@ private:
     InteractionMode m_mode = InteractionMode::None;
     std::unique_ptr<Gesture> m_gesture;
     int m_pickedHandle = -1;
+    QLineEdit* m_editor = nullptr; // in-place text editor, a child of the viewport while open
 
     VectorObject m_defaults;
     std::vector<Entry> m_objects;

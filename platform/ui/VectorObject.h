@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
+
 namespace platform {
 
 enum class ObjectKind { Line, Box, Ellipse, Text, TextBox };
@@ -42,6 +44,11 @@ struct VectorObject {
     int style = StyleSelectable | StyleVisible | StyleMovable;
     QString name;
 
+    // The pixels from the first to the second corner, whichever way round they lie.
+    QRect Box() const {
+        return QRect(QPoint(std::min(rect.left(), rect.right()), std::min(rect.top(), rect.bottom())),
+                     QPoint(std::max(rect.left(), rect.right()), std::max(rect.top(), rect.bottom())));
+    }
     bool IsText() const { return kind == ObjectKind::Text || kind == ObjectKind::TextBox; }
     bool IsVisible() const { return (style & StyleVisible) != 0; }
     bool IsSelectable() const { return (style & StyleSelectable) != 0; }

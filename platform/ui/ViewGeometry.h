@@ -1,0 +1,37 @@
+#pragma once
+// Pure zoom and placement maths of the image view, kept apart from the widget so they can be tested
+// case by case. Zooms are percents (100 = one image pixel per screen pixel).
+#include <QPointF>
+#include <QSize>
+
+namespace platform::geometry {
+
+// Zooms outside this range would overflow the scroll arithmetic or divide by (almost) zero.
+inline constexpr double kMinZoom = 0.01;
+inline constexpr double kMaxZoom = 100000;
+
+// Clamps a requested zoom into the range; returns 0 for values <= 0 and non-numbers (to be ignored).
+double ClampZoom(double percent);
+
+// Largest zoom at which the whole image fits into `area`; 0 for an empty image or area.
+double FitZoom(QSize image, QSize area);
+// Zoom at which the image's width fills `area`. When the zoomed height then overflows the area, a vertical
+// scroll bar of `scrollBarExtent` pixels will take room, so the width is fitted to what is left.
+double FitWidthZoom(QSize image, QSize area, int scrollBarExtent);
+// The same for the height (and a horizontal scroll bar).
+double FitHeightZoom(QSize image, QSize area, int scrollBarExtent);
+
+// Screen size of the image at a zoom (rounded to whole pixels).
+QSize ScaledSize(QSize image, double percent);
+
+// Where the image sits in the view: image point p shows at p * scale + offset. A zoomed image smaller than
+// the view is centred in it; a larger one is shifted by the scroll position (screen pixels).
+struct ViewTransform {
+    double scale = 1;
+    QPointF offset;
+    QPointF ToView(const QPointF& image) const { return image * scale + offset; }
+    QPointF ToImage(const QPointF& view) const { return (view - offset) / scale; }
+};
+ViewTransform MakeViewTransform(QSize image, double percent, QSize viewport, QPoint scroll);
+
+} // namespace platform::geometry
