@@ -1,0 +1,38 @@
+// Program entry: the shared objects, the login dialog, then exactly one working window.
+#include "app/ErrorReport.h"
+#include "app/UntLogin.h"
+#include "marking/UntMainWindow.h"
+#include "platform/core/Http.h"
+#include "platform/core/XmlDocument.h"
+#include "platform/ui/MessageBoxPrompt.h"
+#include "server/UntPublic.h"
+#include "views/UntViewTeach.h"
+
+int main(int argc, char** argv) {
+    // The HTTP client, the XML document and the server context exist before any window.
+    platform::HttpClient http;
+    platform::XmlDocument xml;
+    TPublicFuctionObject context(http, xml);
+
+    app::TallyraApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    platform::MessageBoxPrompt prompt;
+    platform::Prompt::SetCurrent(&prompt);
+
+    {
+        TFrmLogin login(context);
+        login.exec();
+    }
+    if (context.LoggedIn) {
+        if (context.SystemType == QStringLiteral("P")) {
+            TFrmMainWindow window(context);
+            app::RunModal(window);
+        } else {
+            TFrmViewTech window(context);
+            app::RunModal(window);
+        }
+        context.LoggedIn = false;
+    }
+    platform::Prompt::SetCurrent(nullptr);
+    return 0;
+}
