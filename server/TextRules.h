@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+// Removes characters with code 32 or below at both ends (unlike QString::trimmed, a full-width
+// blank or a no-break space stays).
+QString TrimBlanks(const QString& text);
+
 // Splits a packed list: any character of `separators`, CR and LF end a piece; empty pieces are
 // dropped; pieces are not trimmed; a ' or " opens a stretch (up to the same quote) in which nothing
 // splits, and the quotes stay in the piece.

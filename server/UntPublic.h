@@ -157,6 +157,10 @@ public:
     bool ViewPaperConfigOpen = false;
 
 private:
+    // GET `url`, strip CR LF pairs and parse into the shared document. False for an empty (blank)
+    // answer, which leaves the document untouched; HTTP and parse errors are thrown.
+    bool loadDocument(const QString& url);
+
     platform::HttpClient& http_;
     platform::XmlDocument& xml_;
 };

@@ -71,6 +71,8 @@ QString FromGbk(const QByteArray& bytes) {
     return QString::fromUtf8(convert(fromGbk(), bytes, "\xEF\xBF\xBD", false));
 }
 
-int GbkLength(const QString& text) { return static_cast<int>(ToGbk(text).size()); }
+int GbkLength(const QString& text) {
+    return static_cast<int>(ToGbk(text).size());
+}
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +36,9 @@ public:
 
     void SetTimeouts(HttpTimeouts t);
     HttpTimeouts Timeouts() const;
+
+    // Called with true before each request and with false after it (the window shows a busy cursor).
+    void SetBusyHandler(std::function<void(bool busy)> handler);
 
     // The bytes that go on the wire for `url`: GBK, every blank as "%20", every control byte and
     // every byte above 127 as "%XX" (upper-case hex). Everything else is sent as it stands.

@@ -12,7 +12,9 @@ TEST(Gbk, RoundTripsChineseAndCountsTwoBytesEach) {
 }
 
 TEST(Gbk, BadBytesAndUnmappableCharactersAreReplacedNotLost) {
-    EXPECT_EQ(FromGbk(QByteArray("a\xFF" "b")), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(FromGbk(QByteArray("a\xFF"
+                                 "b")),
+              QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(ToGbk(QStringLiteral("x\U0001F600y")), QByteArray("x?y"));
     EXPECT_TRUE(ToGbk(QString()).isEmpty());
 }

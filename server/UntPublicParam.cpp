@@ -1,0 +1,92 @@
+// Question parameters of a permission: scoring, knowledge points, cuts, image storage.
+#include "server/TextRules.h"
+#include "server/UntPublic.h"
+
+#include <stdexcept>
+
+namespace {
+
+// More page views than this is no real answer sheet; refusing it keeps the slot table small.
+constexpr int kMaxPageViews = 1024;
+
+} // namespace
+
+bool TPublicFuctionObject::GetParam(const QString& permissionId) {
+    PermissionId = permissionId;
+    try {
+        const platform::XmlNode answer =
+            ReadAnswer(EncodeSpaces(BaseUrl + "/GetParam?UserId=" + EncodeValue(UserId) + "&PermissionId=" +
+                                    EncodeValue(permissionId) + "&OperMac=" + EncodeValue(OperMac)));
+
+        const QStringList basic = SplitList(TrimBlanks(answer.ChildValue("Basic")), QStringLiteral(","));
+        if (basic.size() == 8) {
+            MinScore = ReadDecimal(basic[0]);
+            FullMark = ReadDecimal(basic[1]);
+            ScoreStep = ReadDecimal(basic[2]);
+            BasicValue3 = ReadInteger(basic[3]);
+            BasicValue4 = ReadInteger(basic[4]);
+            MarkType = basic[5];
+            MarkTimes = ReadInteger(basic[6]);
+            InputMode = ReadInteger(basic[7]);
+        }
+
+        const QStringList cut = SplitList(TrimBlanks(answer.ChildValue("Cut")), QStringLiteral("(),"));
+        Cuts.resize(cut.size() / 7);
+        for (qsizetype u = 0; u < Cuts.size(); ++u) {
+            const qsizetype at = 7 * u;
+            TCutRecord& c = Cuts[u];
+            c.CutNo = ReadInteger(cut[at]);
+            c.PageNo = ReadInteger(cut[at + 1]);
+            c.CutLeft = ReadInteger(cut[at + 2]);
+            c.CutTop = ReadInteger(cut[at + 3]);
+            c.CutRight = ReadInteger(cut[at + 4]);
+            c.CutBottom = ReadInteger(cut[at + 5]);
+            c.ImageNo = ReadInteger(cut[at + 6]);
+        }
+
+        const QStringList sub =
+            SplitList(TrimBlanks(answer.ChildValue("SubQuestion")), QStringLiteral("(),"));
+        SubQuestions.resize(sub.size() / 10);
+        for (qsizetype i = 0; i < SubQuestions.size(); ++i) {
+            const qsizetype at = 10 * i;
+            TSubQuestion& q = SubQuestions[i];
+            q.SubId = sub[at];
+            q.SubName = sub[at + 1];
+            q.MinScore = ReadDecimal(sub[at + 2]);
+            q.MaxScore = ReadDecimal(sub[at + 3]);
+            q.ScoreX = ReadInteger(sub[at + 4]);
+            q.ScoreY = ReadInteger(sub[at + 5]);
+            q.FrameLeft = ReadInteger(sub[at + 6]);
+            q.FrameTop = ReadInteger(sub[at + 7]);
+            q.FrameRight = ReadInteger(sub[at + 8]);
+            q.FrameBottom = ReadInteger(sub[at + 9]);
+            q.FrameObject = -1;
+        }
+
+        const QStringList paper = SplitList(TrimBlanks(answer.ChildValue("Paper")), QStringLiteral(","));
+        if (paper.size() == 10) {
+            ImageRoot = paper[0];
+            StudentIdStart = ReadInteger(paper[1]);
+            StudentIdLength = ReadInteger(paper[2]);
+            PaperPageCount = ReadInteger(paper[3]);
+            PageViewCount = ReadInteger(paper[4]);
+            QuestionId = paper[5];
+            CutMode = paper[6];
+            MaskInfo = paper[7];
+            PaperValue8 = paper[8];
+            QuestionTitle = paper[9];
+        }
+
+        if (PageViewCount < 0 || PageViewCount > kMaxPageViews)
+            throw std::runtime_error("page view count out of range");
+        // Entry 0 keeps what it holds; a new one starts as page 0, not loaded.
+        ImageSlots.resize(PageViewCount + 1);
+        for (qsizetype k = 1; k < ImageSlots.size(); ++k)
+            ImageSlots[k] = TImageSlot{0, false};
+
+        MarkDesc = TrimBlanks(answer.ChildValue("MarkDesc"));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

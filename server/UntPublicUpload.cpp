@@ -1,0 +1,58 @@
+// Uploads: scores and marks, personal settings, call-back buffer reset, password change.
+#include "platform/core/Prompt.h"
+#include "server/TextRules.h"
+#include "server/UntPublic.h"
+
+#include <stdexcept>
+
+bool TPublicFuctionObject::SaveSymbol(const QString& submarks, const QString& tag, double mark,
+                                      const QString& isExceptional, const QString& description) {
+    // Submarks arrives encoded by the caller and goes out as it is.
+    const QString url =
+        BaseUrl + "/SaveSymbol?UserId=" + EncodeValue(UserId) + "&PermissionId=" + EncodeValue(PermissionId) +
+        "&StudentId=" + EncodeValue(StudentId) + "&Mark=" + DecimalText(mark) + "&Submarks=" + submarks +
+        "&Tag=" + EncodeValue(tag) + "&IsExceptional=" + EncodeValue(isExceptional) +
+        "&Description=" + EncodeValue(description) + "&OperMac=" + EncodeValue(OperMac);
+    try {
+        Http().Get(url);
+        return true;
+    } catch (const std::exception&) {
+        platform::Prompt::Current().Ask(QStringLiteral("交卷出错"));
+        return false;
+    }
+}
+
+void TPublicFuctionObject::SavePersonConfig(const QString& markConfig, int bufferSize) {
+    const QString url =
+        EncodeSpaces(BaseUrl + "/SavePersonConfig?UserId=" + EncodeValue(UserId) +
+                     "&PermissionId=" + EncodeValue(PermissionId) + "&MarkConfig=" + EncodeValue(markConfig) +
+                     "&BufferSize=" + QString::number(bufferSize) + "&OperMac=" + EncodeValue(OperMac));
+    // A transport error reaches the caller (the settings dialog reports it); faults of the answer do not.
+    const QByteArray body = StripLineBreaks(Http().Get(url));
+    if (TrimBlanks(QString::fromLatin1(body)).isEmpty()) return;
+    try {
+        Xml().Clear();
+        Xml().Load(body);
+        if (Xml().TopLevelCount() <= 1) return;
+        const int p = FindCurrentPermission();
+        if (p < 0) return;
+        Permissions[p].BufferSize = ReadInteger(Xml().TopLevel(1).ChildValue("BufferSize"));
+        Permissions[p].MarkConfig = markConfig;
+    } catch (const std::exception&) {
+    }
+}
+
+bool TPublicFuctionObject::ResetBufferByUser() {
+    if (TrimBlanks(UserId).isEmpty()) return true;
+    return ReadSuccessAnswer(BaseUrl + "/ResetBufferByUser?UserId=" + EncodeValue(UserId) +
+                             "&OperMac=" + EncodeValue(OperMac));
+}
+
+bool TPublicFuctionObject::ChangePassword(const QString& newPassword) {
+    const QString url = EncodeSpaces(
+        BaseUrl + "/ChangePassword?UserId=" + EncodeValue(UserId) + "&OldPassword=" + EncodeValue(Password) +
+        "&NewPassword=" + EncodeValue(newPassword) + "&OperMac=" + EncodeValue(OperMac));
+    if (!ReadSuccessAnswer(url)) return false;
+    Password = newPassword;
+    return true;
+}

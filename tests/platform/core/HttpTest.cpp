@@ -1,0 +1,90 @@
+#include "platform/core/Http.h"
+
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+using platform::HttpClient;
+using platform::HttpError;
+using tallyra::test::LoopbackServer;
+
+namespace {
+
+HttpClient shortClient() {
+    return HttpClient(platform::HttpTimeouts{2000, 2000, 2000});
+}
+
+} // namespace
+
+TEST(HttpClient, ReturnsTheBodyBytesUnchanged) {
+    LoopbackServer server;
+    const QByteArray gbk("<?xml version=\"1.0\" encoding=\"GB2312\"?><a>\xB3\xC9\xB9\xA6\r\n</a>");
+    server.SetAnswer("/x", {gbk});
+    HttpClient http;
+    EXPECT_EQ(http.Get(server.BaseUrl() + "/x"), gbk);
+    EXPECT_EQ(http.GetImage(server.BaseUrl() + "/x"), gbk);
+}
+
+TEST(HttpClient, SendsTheUrlByteForByte) {
+    // Query characters of the requests go out unchanged; blanks, control bytes and GBK bytes are
+    // percent-encoded (libcurl refuses raw blanks and control bytes).
+    struct Case {
+        QString url;
+        QByteArray target;
+    };
+    const Case cases[] = {
+        {"/p?UserId=a%26b&Version=7,0,43,0&M=|0|0.5|", "/p?UserId=a%26b&Version=7,0,43,0&M=|0|0.5|"},
+        {"/p?File=D:\\img\\Q7\\\\K3_2.jpg&OperMac=", "/p?File=D:\\img\\Q7\\\\K3_2.jpg&OperMac="},
+        {"/p?Description=a b", "/p?Description=a%20b"},
+        {"/p?Tag=2;1;2;成功!", "/p?Tag=2;1;2;%B3%C9%B9%A6!"},
+        {"/p?x=a\tb\x7F", "/p?x=a%09b%7F"},
+        {"/p?x=$'()*@!-._~=/", "/p?x=$'()*@!-._~=/"},
+    };
+    LoopbackServer server;
+    server.SetAnswer("/p", {"ok"});
+    HttpClient http = shortClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        EXPECT_EQ(HttpClient::WireUrl(server.BaseUrl() + c.url), server.BaseUrl().toLatin1() + c.target);
+        EXPECT_EQ(http.Get(server.BaseUrl() + c.url), QByteArray("ok"));
+        EXPECT_EQ(server.LastTarget(), c.target);
+    }
+}
+
+TEST(HttpClient, ErrorStatusesAndTransportFailuresThrow) {
+    LoopbackServer server;
+    server.SetAnswer("/500", LoopbackServer::Status(500, "<a/>"));
+    server.SetAnswer("/302", LoopbackServer::Status(302, "moved"));
+    HttpClient http = shortClient();
+    EXPECT_THROW(http.Get(server.BaseUrl() + "/500"), HttpError);
+    EXPECT_THROW(http.Get(server.BaseUrl() + "/unscripted"), HttpError); // 404
+    EXPECT_EQ(http.Get(server.BaseUrl() + "/302"), QByteArray("moved")); // not followed, not an error
+    EXPECT_THROW(http.Get("http://127.0.0.1:1/x"), HttpError);           // nothing listens
+    EXPECT_THROW(http.Get("ftp://127.0.0.1/x"), HttpError);
+    EXPECT_THROW(http.Get("not a url"), HttpError);
+}
+
+TEST(HttpClient, TimesOutInsteadOfWaitingForEver) {
+    LoopbackServer server;
+    server.SetAnswer("/hang", LoopbackServer::Delayed(5000, "late"));
+    server.SetAnswer("/slow", LoopbackServer::Delayed(300, "slow"));
+    HttpClient http(platform::HttpTimeouts{1000, 100, 3000});
+    EXPECT_THROW(http.Get(server.BaseUrl() + "/hang"), HttpError);
+    EXPECT_THROW(http.Get(server.BaseUrl() + "/slow"), HttpError);
+    // Images get their own, longer limit.
+    EXPECT_EQ(http.GetImage(server.BaseUrl() + "/slow"), QByteArray("slow"));
+    // The handle stays usable after a time-out.
+    server.SetAnswer("/ok", {"fine"});
+    EXPECT_EQ(http.Get(server.BaseUrl() + "/ok"), QByteArray("fine"));
+}
+
+TEST(HttpClient, ReportsBusyAroundEachRequest) {
+    LoopbackServer server;
+    server.SetAnswer("/x", {"x"});
+    HttpClient http = shortClient();
+    QList<bool> states;
+    http.SetBusyHandler([&](bool busy) { states.append(busy); });
+    http.Get(server.BaseUrl() + "/x");
+    EXPECT_THROW(http.Get(server.BaseUrl() + "/missing"), HttpError);
+    EXPECT_EQ(states, (QList<bool>{true, false, true, false}));
+}
