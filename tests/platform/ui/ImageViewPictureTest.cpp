@@ -1,0 +1,266 @@
+// The picture side of the image view: selections, crops, growing pastes, flatten, rotate, zoom and scroll.
+#include "tests/platform/ui/ImageViewTestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace tallyra::test;
+
+namespace {
+
+// Every pixel tells where it came from: red = x, green = y (both mod 256).
+QImage Coordinates(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x % 256, y % 256, 77));
+    return image;
+}
+
+QList<int> Kinds(const QSignalSpy& spy) {
+    QList<int> kinds;
+    for (const QList<QVariant>& call : spy)
+        kinds.append(call.at(0).toInt());
+    return kinds;
+}
+
+TEST(ImageViewPicture, StackedCutsGrowDownAndRightWithWhiteFill) {
+    ImageView page, picture;
+    const QList<QPair<QSize, QColor>> cuts{
+        {{800, 200}, Qt::red}, {{600, 300}, Qt::green}, {{900, 100}, Qt::blue}};
+    for (int i = 0; i < cuts.size(); ++i) {
+        page.SetImage(Solid(cuts[i].first.width(), cuts[i].first.height(), cuts[i].second));
+        page.SelectAll();
+        if (i == 0)
+            page.CopySelectionTo(picture);
+        else
+            ASSERT_TRUE(picture.PasteSelectionFrom(page, 0, picture.ImageHeight()));
+        page.ClearSelection();
+    }
+    const QImage& image = picture.Image();
+    EXPECT_EQ(image.size(), QSize(900, 600));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(799, 199), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(800, 0), QColor(Qt::white)); // strip right of the first cut
+    EXPECT_EQ(image.pixelColor(899, 199), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 200), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(600, 300), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 500), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(899, 599), QColor(Qt::blue));
+}
+
+TEST(ImageViewPicture, SelectionIsClippedAndCopiedExactly) {
+    ImageView source, target;
+    source.SetImage(Coordinates(100, 50));
+
+    source.Select(120, 40, 30, 10); // corners in either order, right part outside the image
+    EXPECT_EQ(source.Selection(), QRect(30, 10, 70, 30));
+    source.CopySelectionTo(target);
+    ASSERT_EQ(target.Image().size(), QSize(70, 30));
+    EXPECT_EQ(target.Image().pixelColor(0, 0), QColor(30, 10, 77));
+    EXPECT_EQ(target.Image().pixelColor(69, 29), QColor(99, 39, 77));
+
+    source.Select(0, 0, 100, 50);
+    EXPECT_EQ(source.SelectedImage(), source.Image());
+
+    source.Select(200, 200, 300, 300); // nothing of the image: an empty piece
+    EXPECT_TRUE(source.SelectedImage().isNull());
+    EXPECT_TRUE(target.PasteSelectionFrom(source, 0, target.ImageHeight()));
+    EXPECT_EQ(target.Image().size(), QSize(70, 30)); // an empty piece does not grow the picture
+
+    source.ClearSelection();
+    EXPECT_FALSE(source.HasSelection());
+    EXPECT_EQ(source.SelectedImage().size(), QSize(100, 50)); // no selection: the whole picture
+}
+
+TEST(ImageViewPicture, PasteIntoEmptyPictureAndAtNegativeOrAbsurdPositions) {
+    ImageView view;
+    ASSERT_TRUE(view.PasteImage(Solid(10, 10, Qt::black), 5, 3));
+    EXPECT_EQ(view.Image().size(), QSize(15, 13));
+    EXPECT_EQ(view.Image().pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(view.Image().pixelColor(5, 3), QColor(Qt::black));
+
+    // Only the part inside the picture is placed; nothing grows leftwards or upwards.
+    ASSERT_TRUE(view.PasteImage(Coordinates(10, 10), -4, -2));
+    EXPECT_EQ(view.Image().size(), QSize(15, 13));
+    EXPECT_EQ(view.Image().pixelColor(0, 0), QColor(4, 2, 77));
+
+    const QImage before = view.Image();
+    EXPECT_FALSE(view.PasteImage(Solid(10, 10, Qt::black), INT_MAX - 5, 0));
+    EXPECT_FALSE(view.PasteImage(Solid(10, 10, Qt::black), 0, 5'000'000));
+    EXPECT_EQ(view.Image(), before);
+}
+
+TEST(ImageViewPicture, RotateTurnsOnlyThePicture) {
+    ImageView view;
+    view.SetImage(Coordinates(40, 30));
+    const QImage original = view.Image();
+    const int box = view.AddBox(QRect(1, 2, 10, 5));
+
+    view.Rotate180();
+    EXPECT_EQ(view.Image().format(), QImage::Format_RGB888);
+    EXPECT_EQ(view.Image().pixelColor(0, 0), original.pixelColor(39, 29));
+    EXPECT_EQ(view.Image().pixelColor(39, 0), original.pixelColor(0, 29));
+    EXPECT_EQ(view.Object(box)->rect, QRect(1, 2, 10, 5));
+    view.Rotate180();
+    EXPECT_EQ(view.Image(), original);
+}
+
+TEST(ImageViewPicture, FlattenPaintsVisibleObjectsAndKeepsThem) {
+    ImageView view;
+    view.SetImage(Solid(60, 60, Qt::white));
+    const int box = view.AddBox(QRect(10, 10, 20, 20));
+    view.EditObject(box, [](VectorObject& o) { o.penColor = Qt::red; });
+    const int hidden = view.AddBox(QRect(40, 40, 10, 10));
+    view.EditObject(hidden, [](VectorObject& o) {
+        o.penColor = Qt::blue;
+        o.style = StyleSelectable; // not visible
+    });
+
+    view.FlattenObjects();
+    const QImage& image = view.Image();
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red)); // outline inside the box's pixels
+    EXPECT_EQ(image.pixelColor(29, 29), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::white)); // second corner is first + size - 1
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::white)); // hollow
+    EXPECT_EQ(image.pixelColor(40, 40), QColor(Qt::white)); // invisible objects are not painted
+    EXPECT_EQ(view.ObjectCount(), 2);
+}
+
+// The frame-label look: a translucent white box with a blue label. With box highlight only the box is
+// translucent; without it the label fades too.
+TEST(ImageViewPicture, BoxHighlightKeepsTheTextOpaqueOverATranslucentBox) {
+    const auto flattened = [](bool highlight) {
+        ImageView view;
+        view.SetImage(Solid(300, 120, Qt::black));
+        VectorObject label;
+        label.kind = ObjectKind::Text;
+        label.rect = QRect(0, 0, 300, 120);
+        label.text = QStringLiteral("MMMM");
+        label.fontHeight = 60;
+        label.penColor = Qt::blue;
+        label.penStyle = PenStyle::None;
+        label.brushStyle = BrushStyle::Solid;
+        label.brushColor = Qt::white;
+        label.transparency = 128;
+        label.boxHighlight = highlight;
+        label.alignment = TextAlign::Center;
+        view.AddObject(label);
+        view.FlattenObjects();
+        return view.Image();
+    };
+    const auto hasPureBlue = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (Near(image.pixelColor(x, y), QColor(0, 0, 255), 3)) return true;
+        return false;
+    };
+    const QImage highlighted = flattened(true);
+    EXPECT_TRUE(Near(highlighted.pixelColor(5, 115), QColor(128, 128, 128), 3)); // half-white wash
+    EXPECT_TRUE(hasPureBlue(highlighted));
+    const QImage faded = flattened(false);
+    EXPECT_TRUE(Near(faded.pixelColor(5, 115), QColor(128, 128, 128), 3));
+    EXPECT_FALSE(hasPureBlue(faded));
+}
+
+TEST(ImageViewPicture, ZoomIsReportedOnlyWhenItReallyChanges) {
+    auto view = ShownView(400, 300);
+    view->SetImage(Solid(800, 600, Qt::white));
+    QSignalSpy changes(view.get(), &ImageView::OnViewChange);
+
+    view->SetZoom(50);
+    view->SetZoom(50);
+    view->SetZoom(0);
+    view->SetZoom(-20);
+    EXPECT_EQ(view->Zoom(), 50);
+    EXPECT_EQ(Kinds(changes), QList<int>{kViewChangeZoom});
+
+    changes.clear();
+    view->Fit(); // 800 x 600 in 400 x 300 is 50 % already
+    EXPECT_TRUE(changes.isEmpty());
+    view->SetZoom(200); // moves the scroll bars too, but reports the zoom alone
+    EXPECT_EQ(Kinds(changes), QList<int>{kViewChangeZoom});
+
+    changes.clear();
+    view->SetViewXY(100, 100);
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(Kinds(changes).count(kViewChangeZoom), 0);
+
+    changes.clear();
+    view->ClearImage();
+    view->Fit();
+    view->FitToWidth();
+    view->FitToHeight();
+    EXPECT_EQ(Kinds(changes).count(kViewChangeZoom), 0); // empty picture: no change
+    EXPECT_EQ(view->Zoom(), 200);
+}
+
+TEST(ImageViewPicture, FitsUseTheViewAndScrollPositionsAreClamped) {
+    auto view = ShownView(400, 300);
+    view->SetImage(Solid(1000, 3000, Qt::white));
+    view->Fit();
+    EXPECT_DOUBLE_EQ(view->Zoom(), 10);
+    view->FitToHeight();
+    EXPECT_DOUBLE_EQ(view->Zoom(), 10);
+    view->FitToWidth();
+    EXPECT_DOUBLE_EQ(view->Zoom(), 40); // scroll bars off: the whole width
+
+    view->SetZoom(100);
+    view->SetViewXY(5000, 5000);
+    EXPECT_EQ(view->ViewX(), 600);
+    EXPECT_EQ(view->ViewY(), 2700);
+    view->SetViewXY(-50, -50);
+    EXPECT_EQ(view->ViewX(), 0);
+    EXPECT_EQ(view->ViewY(), 0);
+    view->SetViewY(1000);
+    EXPECT_EQ(view->ViewToImage(QPointF(0, 0)), QPointF(0, 1000));
+}
+
+TEST(ImageViewPicture, ClearEmptiesAndBlankKeepsTheSize) {
+    ImageView view;
+    view.SetBackground(QColor(235, 242, 255));
+    view.SetImage(Coordinates(30, 20));
+    view.Select(0, 0, 30, 20);
+    view.BlankImage();
+    EXPECT_EQ(view.Image().size(), QSize(30, 20));
+    EXPECT_EQ(view.Image().pixelColor(17, 9), QColor(235, 242, 255));
+    view.ClearImage();
+    EXPECT_TRUE(view.Image().isNull());
+    EXPECT_TRUE(view.Selection().isEmpty());
+}
+
+TEST(ImageViewPicture, PaintsTheVisiblePartAtTheZoomWithObjectsInImagePixels) {
+    auto view = ShownView(400, 300);
+    view->SetBackground(QColor(135, 206, 235));
+    view->SetZoomFilter(ZoomFilter::None);
+    QImage image = Solid(100, 100, Qt::white);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            image.setPixelColor(x, y, Qt::red);
+    view->SetImage(image);
+    const int line = view->AddLine(QRect(0, 50, 100, 1));
+    view->EditObject(line, [](VectorObject& o) { o.penColor = Qt::blue; });
+    view->SetZoom(200); // 200 x 200 on screen, centred: image (0, 0) at view (100, 50)
+
+    QImage screen = Screen(*view);
+    EXPECT_EQ(view->ImageToView(QPointF(0, 0)), QPointF(100, 50));
+    EXPECT_EQ(screen.pixelColor(50, 50), QColor(135, 206, 235)); // around the picture: the background
+    EXPECT_EQ(screen.pixelColor(100 + 30, 50 + 30), QColor(Qt::red));
+    EXPECT_EQ(screen.pixelColor(100 + 50, 50 + 30), QColor(Qt::white));
+    EXPECT_EQ(screen.pixelColor(100 + 120, 50 + 100),
+              QColor(Qt::blue)); // image row 50 is screen rows 150, 151
+    EXPECT_EQ(screen.pixelColor(100 + 120, 50 + 101), QColor(Qt::blue));
+    EXPECT_EQ(screen.pixelColor(100 + 120, 50 + 103), QColor(Qt::white));
+
+    // Zoomed far in and scrolled, the same image pixels are found where the transform puts them.
+    view->SetZoom(1000);
+    view->SetViewXY(10, 10);
+    screen = Screen(*view);
+    EXPECT_EQ(screen.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(screen.pixelColor(105, 5), QColor(Qt::white));
+}
+
+} // namespace
