@@ -14,8 +14,12 @@ namespace app {
 TallyraApplication::TallyraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TallyraApplication::notify(QObject* receiver, QEvent* event) {
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool DeliverGuarded(const std::function<bool()>& deliver) {
     try {
-        return QApplication::notify(receiver, event);
+        return deliver();
     } catch (const std::exception& e) {
         ReportError(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -3,6 +3,8 @@
 // in a message box with its text; the program goes on.
 #include <QApplication>
 
+#include <functional>
+
 namespace app {
 
 class TallyraApplication : public QApplication {
@@ -10,6 +12,9 @@ public:
     TallyraApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Runs `deliver`; an error escaping it is shown by ReportError and the result is true (handled).
+bool DeliverGuarded(const std::function<bool()>& deliver);
 
 // Shows the text of an error that ended a handler (the default error report).
 void ReportError(const QString& text);
