@@ -15,21 +15,22 @@ public:
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
     tjhandle Get() const { return m_handle; }
+    // After an error the library's state is not trusted for the next picture.
+    void Reset() {
+        if (m_handle) tjDestroy(m_handle);
+        m_handle = tjInitDecompress();
+    }
 
 private:
     tjhandle m_handle;
 };
 
-tjhandle ThreadDecompressor() {
+Decompressor& ThreadDecompressor() {
     thread_local Decompressor decompressor;
-    return decompressor.Get();
+    return decompressor;
 }
 
-} // namespace
-
-bool DecodeJpeg(const QByteArray& jpeg, QImage& into) {
-    tjhandle handle = ThreadDecompressor();
-    if (!handle || jpeg.isEmpty()) return false;
+bool Decode(tjhandle handle, const QByteArray& jpeg, QImage& into, bool& warned) {
     const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     const auto size = static_cast<unsigned long>(jpeg.size());
 
@@ -46,9 +47,21 @@ bool DecodeJpeg(const QByteArray& jpeg, QImage& into) {
     // bits() detaches a buffer shared with another QImage, so nobody else's picture is overwritten.
     if (tjDecompress2(handle, data, size, into.bits(), width, static_cast<int>(into.bytesPerLine()), height,
                       TJPF_RGB, 0) != 0) {
-        return tjGetErrorCode(handle) == TJERR_WARNING;
+        warned = tjGetErrorCode(handle) == TJERR_WARNING;
+        return warned;
     }
     return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(const QByteArray& jpeg, QImage& into) {
+    Decompressor& decompressor = ThreadDecompressor();
+    if (!decompressor.Get() || jpeg.isEmpty()) return false;
+    bool warned = false;
+    const bool ok = Decode(decompressor.Get(), jpeg, into, warned);
+    if (!ok || warned) decompressor.Reset();
+    return ok;
 }
 
 } // namespace platform
