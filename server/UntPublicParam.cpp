@@ -6,7 +6,7 @@
 
 namespace {
 
-// More page views than this is no real answer sheet; refusing it keeps the slot table small.
+// A page view count outside 0..1024 is no real answer sheet; refusing it keeps the slot table sane.
 constexpr int kMaxPageViews = 1024;
 
 } // namespace
@@ -69,7 +69,10 @@ bool TPublicFuctionObject::GetParam(const QString& permissionId) {
             StudentIdStart = ReadInteger(paper[1]);
             StudentIdLength = ReadInteger(paper[2]);
             PaperPageCount = ReadInteger(paper[3]);
-            PageViewCount = ReadInteger(paper[4]);
+            const int pageViews = ReadInteger(paper[4]);
+            if (pageViews < 0 || pageViews > kMaxPageViews)
+                throw std::runtime_error("page view count out of range");
+            PageViewCount = pageViews;
             QuestionId = paper[5];
             CutMode = paper[6];
             MaskInfo = paper[7];
@@ -77,8 +80,6 @@ bool TPublicFuctionObject::GetParam(const QString& permissionId) {
             QuestionTitle = paper[9];
         }
 
-        if (PageViewCount < 0 || PageViewCount > kMaxPageViews)
-            throw std::runtime_error("page view count out of range");
         // Entry 0 keeps what it holds; a new one starts as page 0, not loaded.
         ImageSlots.resize(PageViewCount + 1);
         for (qsizetype k = 1; k < ImageSlots.size(); ++k)

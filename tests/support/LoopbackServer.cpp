@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -16,6 +17,7 @@ namespace tallyra::test {
 struct LoopbackServer::Impl {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
 
     mutable std::mutex lock;
@@ -57,9 +59,12 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
     });
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
-    d->thread = std::thread([d] { d->server.listen_after_bind(); });
+    d->thread = std::thread([d] {
+        d->server.listen_after_bind();
+        d->listenEnded = true;
+    });
     // stop() only works once the accept loop runs; connections made before that wait in the backlog.
-    while (!d->server.is_running())
+    while (!d->server.is_running() && !d->listenEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
