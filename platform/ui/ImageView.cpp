@@ -3,7 +3,6 @@
 #include "platform/core/Http.h"
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/ObjectShape.h"
-#include "platform/ui/ViewGeometry.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -28,6 +27,11 @@ constexpr double kWheelZoomStep = 1.08;
 constexpr double kOnObjectDistance = 2;
 // Largest side a pasted-into picture may grow to.
 constexpr qint64 kMaxImageSide = 1 << 20;
+
+// Rounds to int, bounded so that no zoom or scroll arithmetic can overflow the conversion.
+int RoundToInt(double v) {
+    return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)));
+}
 
 QImage ToRgb888(const QImage& image) {
     return image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
@@ -104,7 +108,7 @@ bool ImageView::LoadFromUrl(const QString& url) {
     QByteArray bytes;
     try {
         bytes = m_http->GetImage(url);
-    } catch (const std::exception&) {
+    } catch (...) {
         return false; // the caller goes on with the picture it had
     }
     return LoadJpeg(bytes);
@@ -154,8 +158,8 @@ void ImageView::ZoomAround(double percent, const QPointF& viewAnchor) {
     m_zooming = true;
     UpdateScrollBars();
     const double scale = m_zoom / 100.0;
-    horizontalScrollBar()->setValue(static_cast<int>(std::lround(imageAnchor.x() * scale - viewAnchor.x())));
-    verticalScrollBar()->setValue(static_cast<int>(std::lround(imageAnchor.y() * scale - viewAnchor.y())));
+    horizontalScrollBar()->setValue(RoundToInt(imageAnchor.x() * scale - viewAnchor.x()));
+    verticalScrollBar()->setValue(RoundToInt(imageAnchor.y() * scale - viewAnchor.y()));
     m_zooming = false;
     viewport()->update();
     emit OnViewChange(kViewChangeZoom);
@@ -188,20 +192,20 @@ void ImageView::UpdateScrollBars() {
 }
 
 int ImageView::ViewX() const {
-    return static_cast<int>(std::lround(horizontalScrollBar()->value() / (m_zoom / 100.0)));
+    return RoundToInt(std::floor(horizontalScrollBar()->value() / (m_zoom / 100.0) + 1e-9));
 }
 
 int ImageView::ViewY() const {
-    return static_cast<int>(std::lround(verticalScrollBar()->value() / (m_zoom / 100.0)));
+    return RoundToInt(std::floor(verticalScrollBar()->value() / (m_zoom / 100.0) + 1e-9));
 }
 
 void ImageView::SetViewX(int x) {
     // The scroll bar clamps to its range, which is the image's extent less the view.
-    horizontalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0, x) * (m_zoom / 100.0))));
+    horizontalScrollBar()->setValue(RoundToInt(std::max(0, x) * (m_zoom / 100.0)));
 }
 
 void ImageView::SetViewY(int y) {
-    verticalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0, y) * (m_zoom / 100.0))));
+    verticalScrollBar()->setValue(RoundToInt(std::max(0, y) * (m_zoom / 100.0)));
 }
 
 void ImageView::SetViewXY(int x, int y) {
@@ -209,21 +213,22 @@ void ImageView::SetViewXY(int x, int y) {
     SetViewY(y);
 }
 
-QPointF ImageView::ViewToImage(const QPointF& viewPos) const {
+geometry::ViewTransform ImageView::Transform() const {
     return geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
-                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()})
-        .ToImage(viewPos);
+                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()});
+}
+
+QPointF ImageView::ViewToImage(const QPointF& viewPos) const {
+    return Transform().ToImage(viewPos);
 }
 
 QPointF ImageView::ImageToView(const QPointF& imagePos) const {
-    return geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
-                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()})
-        .ToView(imagePos);
+    return Transform().ToView(imagePos);
 }
 
 QPoint ImageView::ImagePixel(const QPointF& viewPos) const {
     const QPointF p = ViewToImage(viewPos);
-    const auto pixel = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9)); };
+    const auto pixel = [](double v) { return RoundToInt(std::floor(v)); };
     return {pixel(p.x()), pixel(p.y())};
 }
 
@@ -384,16 +389,17 @@ void ImageView::ObjectsChanged() {
 }
 
 HitResult ImageView::HitTest(const QPoint& viewPos) const {
-    const geometry::ViewTransform t =
-        geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
-                                    {horizontalScrollBar()->value(), verticalScrollBar()->value()});
-    const QTransform toView =
-        QTransform::fromScale(t.scale, t.scale) * QTransform::fromTranslate(t.offset.x(), t.offset.y());
+    return Nearest(viewPos, false);
+}
+
+HitResult ImageView::Nearest(const QPointF& viewPos, bool selectableOnly) const {
+    const geometry::ViewTransform t = Transform();
+    const QTransform toView = t.ImageToView();
     const QRectF view(QPointF(0, 0), QSizeF(viewport()->size()));
     HitResult best;
     // From the top of the stack down, so the object painted last wins a tie.
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-        if (!it->object.IsVisible()) continue;
+        if (!it->object.IsVisible() || (selectableOnly && !it->object.IsSelectable())) continue;
         const ObjectShape shape = ShapeOf(it->object);
         const double margin = shape.halfPen * t.scale + 1;
         const QRectF bounds =
@@ -415,22 +421,20 @@ void ImageView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), m_background);
-    const geometry::ViewTransform t =
-        geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
-                                    {horizontalScrollBar()->value(), verticalScrollBar()->value()});
+    const geometry::ViewTransform t = Transform();
 
     if (!m_image.isNull()) {
         // Only the visible part is resampled: the source is the image rectangle under the view, widened to
         // whole pixels so the edges of the view show whole (partly visible) pixels.
         const QPointF topLeft = t.ToImage(QPointF(0, 0));
         const QPointF bottomRight = t.ToImage(QPointF(viewport()->width(), viewport()->height()));
-        const QRect source =
-            QRect(QPoint(static_cast<int>(std::floor(std::max(0.0, topLeft.x()))),
-                         static_cast<int>(std::floor(std::max(0.0, topLeft.y())))),
-                  QPoint(static_cast<int>(std::ceil(std::min<double>(bottomRight.x(), m_image.width()))),
-                         static_cast<int>(std::ceil(std::min<double>(bottomRight.y(), m_image.height())))))
-                .adjusted(0, 0, -1, -1) &
-            m_image.rect();
+        const auto column = [&](double v) { return std::clamp(v, 0.0, double(m_image.width())); };
+        const auto row = [&](double v) { return std::clamp(v, 0.0, double(m_image.height())); };
+        const QPoint first(RoundToInt(std::floor(column(topLeft.x()))),
+                           RoundToInt(std::floor(row(topLeft.y()))));
+        const QPoint end(RoundToInt(std::ceil(column(bottomRight.x()))),
+                         RoundToInt(std::ceil(row(bottomRight.y()))));
+        const QRect source(first, QSize(end.x() - first.x(), end.y() - first.y()));
         if (!source.isEmpty()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoomFilter == ZoomFilter::FastLinear);
             const QRectF target(t.ToView(source.topLeft()), QSizeF(source.size()) * t.scale);
@@ -502,21 +506,8 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
         break;
     case InteractionMode::SelectObjects: {
         // Only selectable objects can be picked; the nearest one under the pointer wins.
-        int picked = -1;
-        double bestDistance = kOnObjectDistance;
-        const geometry::ViewTransform t =
-            geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
-                                        {horizontalScrollBar()->value(), verticalScrollBar()->value()});
-        const QTransform toView =
-            QTransform::fromScale(t.scale, t.scale) * QTransform::fromTranslate(t.offset.x(), t.offset.y());
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            if (!it->object.IsVisible() || !it->object.IsSelectable()) continue;
-            const double d = DistanceToShape(ShapeOf(it->object), toView, viewPos);
-            if (d < bestDistance) {
-                bestDistance = d;
-                picked = it->handle;
-            }
-        }
+        const HitResult hit = Nearest(viewPos, true);
+        const int picked = hit.handle >= 0 && hit.distance < kOnObjectDistance ? hit.handle : -1;
         m_pickedHandle = picked;
         if (const VectorObject* o = Object(picked); o && o->IsMovable()) {
             m_gesture = std::make_unique<Gesture>();

@@ -7,6 +7,7 @@
 // "View" positions (hit test, event positions) are pixels of viewport(), the area the picture is drawn in.
 // The view knows nothing of what its objects mean.
 #include "platform/ui/VectorObject.h"
+#include "platform/ui/ViewGeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -194,6 +195,9 @@ private:
     };
     struct Gesture;
 
+    geometry::ViewTransform Transform() const;
+    // Nearest visible object at least partly in view (only selectable ones when asked).
+    HitResult Nearest(const QPointF& viewPos, bool selectableOnly) const;
     void ObjectsChanged();
     void ImageReplaced();
     void UpdateScrollBars();

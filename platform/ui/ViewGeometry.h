@@ -3,6 +3,7 @@
 // case by case. Zooms are percents (100 = one image pixel per screen pixel).
 #include <QPointF>
 #include <QSize>
+#include <QTransform>
 
 namespace platform::geometry {
 
@@ -31,6 +32,7 @@ struct ViewTransform {
     QPointF offset;
     QPointF ToView(const QPointF& image) const { return image * scale + offset; }
     QPointF ToImage(const QPointF& view) const { return (view - offset) / scale; }
+    QTransform ImageToView() const { return QTransform(scale, 0, 0, scale, offset.x(), offset.y()); }
 };
 ViewTransform MakeViewTransform(QSize image, double percent, QSize viewport, QPoint scroll);
 

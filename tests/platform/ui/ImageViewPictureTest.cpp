@@ -166,6 +166,33 @@ TEST(ImageViewPicture, BoxHighlightKeepsTheTextOpaqueOverATranslucentBox) {
     EXPECT_FALSE(hasPureBlue(faded));
 }
 
+// Texts live in image pixels: at twice the zoom the same text covers twice the screen extent.
+TEST(ImageViewPicture, TextsScaleWithTheZoom) {
+    const auto inkBounds = [](double zoom) {
+        auto view = ShownView(600, 400);
+        view->SetImage(Solid(300, 200, Qt::white));
+        const int h = view->AddText(QRect(20, 20, 200, 60), QStringLiteral("HHHH"));
+        view->EditObject(h, [](VectorObject& o) {
+            o.penColor = Qt::red;
+            o.penStyle = PenStyle::None;
+            o.fontHeight = 40;
+        });
+        view->SetZoom(zoom);
+        const QImage screen = Screen(*view);
+        QRect ink;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (Near(screen.pixelColor(x, y), Qt::red, 60)) ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    const QRect normal = inkBounds(100);
+    const QRect doubled = inkBounds(200);
+    ASSERT_FALSE(normal.isEmpty());
+    EXPECT_NEAR(doubled.width(), 2 * normal.width(), 4);
+    EXPECT_NEAR(doubled.height(), 2 * normal.height(), 4);
+    EXPECT_GT(normal.height(), 20); // a 40-pixel font has capitals well over 20 pixels high
+}
+
 TEST(ImageViewPicture, ZoomIsReportedOnlyWhenItReallyChanges) {
     auto view = ShownView(400, 300);
     view->SetImage(Solid(800, 600, Qt::white));
@@ -217,6 +244,21 @@ TEST(ImageViewPicture, FitsUseTheViewAndScrollPositionsAreClamped) {
     EXPECT_EQ(view->ViewY(), 0);
     view->SetViewY(1000);
     EXPECT_EQ(view->ViewToImage(QPointF(0, 0)), QPointF(0, 1000));
+}
+
+TEST(ImageViewPicture, ExtremeZoomsAreBoundedAndStillScroll) {
+    auto view = ShownView(400, 300);
+    view->SetImage(Solid(1000, 1000, Qt::white));
+    view->SetZoom(1e12);
+    EXPECT_EQ(view->Zoom(), geometry::kMaxZoom);
+    view->SetViewXY(INT_MAX, INT_MAX);
+    EXPECT_EQ(view->ViewX(), 999); // the last column shows at the left edge
+    EXPECT_EQ(view->ViewY(), 999);
+    EXPECT_FALSE(Screen(*view).isNull());
+    view->SetZoom(1e-12);
+    EXPECT_EQ(view->Zoom(), geometry::kMinZoom);
+    EXPECT_EQ(view->ViewX(), 0);
+    EXPECT_FALSE(Screen(*view).isNull());
 }
 
 TEST(ImageViewPicture, ClearEmptiesAndBlankKeepsTheSize) {
