@@ -1,0 +1,25 @@
+#pragma once
+// Decoding part of a JPEG: only the rows and columns a caller needs, written straight into a bigger
+// picture. A cut of a scanned page costs a fraction of the whole page this way, and the pixels are the
+// same bytes a full DecodeJpeg gives.
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace platform {
+
+// Width and height from the header of `jpeg`, without decoding. An empty size for data that DecodeJpeg
+// would refuse (not a JPEG, CMYK, larger than kMaxDecodedPixels).
+QSize JpegSize(const QByteArray& jpeg);
+
+// Decodes the pixels of `area` (image pixels of the JPEG, clipped to the image) and writes them into
+// `into` (Format_RGB888) with the area's top-left corner at `at`; whatever falls outside `into` is cut
+// off. Rows below the area are never decoded and rows above it are only entropy-decoded; columns and rows
+// get a margin of 16 pixels (one block of colour subsampling) so the result is byte-identical to the same
+// pixels of a full DecodeJpeg. Slightly damaged data still decodes, as with DecodeJpeg.
+// False (and `into` possibly partly written) for data that is not a decodable JPEG.
+bool DecodeJpegArea(const QByteArray& jpeg, const QRect& area, QImage& into, QPoint at);
+
+} // namespace platform

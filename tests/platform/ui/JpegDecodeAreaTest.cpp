@@ -1,0 +1,121 @@
+// Decoding part of a JPEG must give exactly the bytes of the same pixels of a full decode, whatever the
+// colour subsampling and wherever the area lies; bad data fails quietly.
+#include "platform/ui/JpegDecodeArea.h"
+#include "platform/ui/JpegDecode.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <cstring>
+
+namespace {
+
+// A picture with detail everywhere (gradients, lines, text), so that every block and every chroma sample
+// differs from its neighbours.
+QImage TestPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            line[x * 3] = uchar((x * 7 + y * 3) & 0xff);
+            line[x * 3 + 1] = uchar((x * x / 13 + y) & 0xff);
+            line[x * 3 + 2] = uchar(((x ^ y) * 5) & 0xff);
+        }
+    }
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 3));
+    for (int k = 0; k < 20; ++k)
+        p.drawLine(k * 37 % width, 0, width - k * 23 % width, height);
+    p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QStringLiteral("函数 f(x) = x² + 1"));
+    return image;
+}
+
+QByteArray Encode(const QImage& rgb, int subsampling, bool progressive = false) {
+    tjhandle h = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int flags = progressive ? TJFLAG_PROGRESSIVE : 0;
+    const int rc = tjCompress2(h, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
+                               TJPF_RGB, &out, &size, subsampling, 85, flags);
+    QByteArray bytes =
+        rc == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
+    tjFree(out);
+    tjDestroy(h);
+    return bytes;
+}
+
+struct AreaCase {
+    const char* name;
+    int subsampling;
+    bool progressive;
+    QRect area;
+};
+
+class JpegDecodeAreaTest : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(JpegDecodeAreaTest, GivesTheBytesOfAFullDecode) {
+    const AreaCase& c = GetParam();
+    const QByteArray jpeg = Encode(TestPicture(301, 203), c.subsampling, c.progressive);
+    ASSERT_FALSE(jpeg.isEmpty());
+    QImage full;
+    ASSERT_TRUE(platform::DecodeJpeg(jpeg, full));
+    EXPECT_EQ(platform::JpegSize(jpeg), full.size());
+
+    // Into a bigger picture at an offset; the surroundings stay untouched.
+    QImage into(400, 300, QImage::Format_RGB888);
+    into.fill(QColor(1, 2, 3));
+    const QPoint at(7, 11);
+    ASSERT_TRUE(platform::DecodeJpegArea(jpeg, c.area, into, at));
+
+    const QRect clipped = c.area & full.rect();
+    QImage expected(400, 300, QImage::Format_RGB888);
+    expected.fill(QColor(1, 2, 3));
+    const QPoint origin = at + (clipped.topLeft() - c.area.topLeft());
+    for (int y = 0; y < clipped.height(); ++y)
+        std::memcpy(expected.scanLine(origin.y() + y) + origin.x() * 3,
+                    full.constScanLine(clipped.top() + y) + clipped.left() * 3, size_t(clipped.width()) * 3);
+    EXPECT_TRUE(into == expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, JpegDecodeAreaTest,
+    ::testing::Values(AreaCase{"Whole420", TJSAMP_420, false, QRect(0, 0, 301, 203)},
+                      AreaCase{"Middle420", TJSAMP_420, false, QRect(37, 45, 201, 97)},
+                      AreaCase{"OddEdges420", TJSAMP_420, false, QRect(17, 33, 3, 1)},
+                      AreaCase{"BottomRight420", TJSAMP_420, false, QRect(250, 150, 100, 100)},
+                      AreaCase{"StartsOutside", TJSAMP_420, false, QRect(-20, -9, 60, 40)},
+                      AreaCase{"Middle422", TJSAMP_422, false, QRect(41, 29, 150, 111)},
+                      AreaCase{"Middle444", TJSAMP_444, false, QRect(41, 29, 150, 111)},
+                      AreaCase{"MiddleGrey", TJSAMP_GRAY, false, QRect(41, 29, 150, 111)},
+                      AreaCase{"MiddleProgressive", TJSAMP_420, true, QRect(63, 70, 130, 90)}),
+    [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+
+TEST(JpegDecodeArea, AreaOutsideTheImageOrTargetWritesNothing) {
+    const QByteArray jpeg = Encode(TestPicture(64, 48), TJSAMP_420);
+    QImage into(32, 32, QImage::Format_RGB888);
+    into.fill(Qt::white);
+    const QImage before = into;
+    EXPECT_TRUE(platform::DecodeJpegArea(jpeg, QRect(100, 100, 10, 10), into, QPoint(0, 0)));
+    EXPECT_TRUE(platform::DecodeJpegArea(jpeg, QRect(0, 0, 10, 10), into, QPoint(40, 40)));
+    EXPECT_TRUE(into == before);
+}
+
+TEST(JpegDecodeArea, BadDataFailsQuietly) {
+    QImage into(16, 16, QImage::Format_RGB888);
+    const QByteArray good = Encode(TestPicture(64, 48), TJSAMP_420);
+    const QByteArray cases[] = {QByteArray(), QByteArray("not a jpeg at all"), good.left(20),
+                                QByteArray("\xff\xd8\xff\xd9", 4)};
+    for (const QByteArray& bytes : cases) {
+        EXPECT_FALSE(platform::DecodeJpegArea(bytes, QRect(0, 0, 8, 8), into, QPoint(0, 0)));
+        EXPECT_TRUE(platform::JpegSize(bytes).isEmpty());
+    }
+    // Cut off in the middle of the image data: the library pads the rest, as a full decode does.
+    EXPECT_TRUE(
+        platform::DecodeJpegArea(good.left(good.size() / 2), QRect(0, 0, 64, 48), into, QPoint(0, 0)));
+    QImage wrongFormat(16, 16, QImage::Format_RGB32);
+    EXPECT_FALSE(platform::DecodeJpegArea(good, QRect(0, 0, 8, 8), wrongFormat, QPoint(0, 0)));
+}
+
+} // namespace
