@@ -8,6 +8,8 @@
 #include "server/UntPublic.h"
 #include "views/UntViewTeach.h"
 
+#include <QGuiApplication>
+
 int main(int argc, char** argv) {
     // The HTTP client, the XML document and the server context exist before any window.
     platform::HttpClient http;
@@ -16,6 +18,13 @@ int main(int argc, char** argv) {
 
     app::TallyraApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+    // Every request blocks the window; show that it is busy.
+    http.SetBusyHandler([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     platform::MessageBoxPrompt prompt;
     platform::Prompt::SetCurrent(&prompt);
 
@@ -34,5 +43,6 @@ int main(int argc, char** argv) {
         context.LoggedIn = false;
     }
     platform::Prompt::SetCurrent(nullptr);
+    http.SetBusyHandler(nullptr);
     return 0;
 }
