@@ -160,6 +160,8 @@ private:
     // GET `url`, strip CR LF pairs and parse into the shared document. False for an empty (blank)
     // answer, which leaves the document untouched; HTTP and parse errors are thrown.
     bool loadDocument(const QString& url);
+    // "/GetImageFile" address of image n; `folder` goes between the group and the student folder.
+    QString imageUrl(int n, const QString& folder, const QString& suffix) const;
 
     platform::HttpClient& http_;
     platform::XmlDocument& xml_;

@@ -56,18 +56,20 @@ QString folderPart(const QString& studentId, int start, int length) {
 } // namespace
 
 QString TPublicFuctionObject::PageImageUrl(int n) const {
-    const QString sub = folderPart(StudentId, StudentIdStart, StudentIdLength);
-    return BaseUrl + "/GetImageFile?File=" + EncodeValue(ImageRoot) + "\\" +
-           EncodeValue(PermissionId.left(2)) + "\\" + EncodeValue(sub) + "\\" + EncodeValue(StudentId) + "_" +
-           QString::number(n) + ".jpg&UserId=" + EncodeValue(UserId) + "&OperMac=" + EncodeValue(OperMac);
+    return imageUrl(n, QString(), QString());
 }
 
 QString TPublicFuctionObject::FullPaperImageUrl(int n) const {
-    if (CutMode != QStringLiteral("定制")) return PageImageUrl(n);
+    // Custom-cut question groups keep whole pages apart, in an "info" folder and with an "F" suffix.
+    if (CutMode == QStringLiteral("定制")) return imageUrl(n, QStringLiteral("info\\"), QStringLiteral("F"));
+    return PageImageUrl(n);
+}
+
+QString TPublicFuctionObject::imageUrl(int n, const QString& folder, const QString& suffix) const {
     const QString sub = folderPart(StudentId, StudentIdStart, StudentIdLength);
     return BaseUrl + "/GetImageFile?File=" + EncodeValue(ImageRoot) + "\\" +
-           EncodeValue(PermissionId.left(2)) + "\\info\\" + EncodeValue(sub) + "\\" + EncodeValue(StudentId) +
-           "_" + QString::number(n) + "F.jpg&UserId=" + EncodeValue(UserId) +
+           EncodeValue(PermissionId.left(2)) + "\\" + folder + EncodeValue(sub) + "\\" +
+           EncodeValue(StudentId) + "_" + QString::number(n) + suffix + ".jpg&UserId=" + EncodeValue(UserId) +
            "&OperMac=" + EncodeValue(OperMac);
 }
 
