@@ -186,7 +186,8 @@ void XmlDocument::Load(const QByteArray& bytes) {
     xmlFreeParserCtxt(ctxt);
     if (!doc) throw XmlError("XML parse error: " + error);
     impl_->doc = doc;
-    impl_->hasDeclaration = !declaration.isEmpty();
+    // libxml2 marks a document without XML declaration with standalone -1 (also for UTF-16 input).
+    impl_->hasDeclaration = doc->standalone != -1;
 }
 
 void XmlDocument::Clear() {

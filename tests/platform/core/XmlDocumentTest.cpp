@@ -35,6 +35,12 @@ TEST(XmlDocument, ReadsTheEncodingTheDeclarationNames) {
     EXPECT_EQ(doc.TopLevel(1).ChildValue("V"), QStringLiteral("成功"));
     doc.Load(QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><R><V>\xB3\xC9</V></R>"));
     EXPECT_EQ(doc.TopLevel(1).ChildValue("V"), QStringLiteral("成"));
+    QByteArray utf16("\xFF\xFE");
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><R><V>成</V></R>");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    doc.Load(utf16);
+    ASSERT_EQ(doc.TopLevelCount(), 2);
+    EXPECT_EQ(doc.TopLevel(1).ChildValue("V"), QStringLiteral("成"));
     // Without a declaration the bytes are UTF-8 and the answer element is the only node.
     doc.Load(QStringLiteral("<R><V>成</V></R>").toUtf8());
     ASSERT_EQ(doc.TopLevelCount(), 1);
