@@ -1,0 +1,49 @@
+#pragma once
+// Faults injected per request path, for the end-to-end tests of the client: an HTTP error,
+// an empty body, a broken body, a late answer or the server's own error answer.
+#include "tools/demo-server/Protocol.h"
+
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace demo {
+
+struct Fault {
+    enum class Kind { Status500, Empty, Malformed, Delay, Error };
+    Kind kind = Kind::Status500;
+    int delayMs = 0;
+};
+
+// "500", "empty", "malformed", "delay:MS" or "error".
+std::optional<Fault> ParseFault(const QString& text);
+
+class FaultTable {
+public:
+    // `times` < 0: until cleared; otherwise only the next `times` requests of the path.
+    bool Set(const QString& path, const QString& kind, int times = -1);
+    // "PATH=KIND"
+    bool Set(const QString& spec);
+    void Clear(const QString& path);
+    void ClearAll();
+    // The fault for a request of this path, counting it as used.
+    std::optional<Fault> Take(const QString& path);
+
+private:
+    struct Entry {
+        Fault fault;
+        int remaining = -1;
+    };
+    std::mutex lock_;
+    std::map<QString, Entry> entries_;
+};
+
+// The reply for a request under a fault, given the reply the request would have had
+// (a delay has already been waited by the caller).
+Reply FaultyReply(const Fault& fault, const QString& path, Reply normal);
+// The server's own error answer for a path: "error" as the paper, a refused login, or "失败".
+Reply ErrorReply(const QString& path);
+
+} // namespace demo
