@@ -45,17 +45,9 @@ Reply QueryQuestion(ServerContext& c, const Query& q) {
 Reply GetCutParam(ServerContext& c, const Query& q) {
     const Permission* p = c.data.FindQuestion(q.Value(QStringLiteral("Questionid")));
     if (!p) return EmptyXml();
-    const QStringList paper = {c.data.imageRoot,
-                               QString::number(c.data.studentIdStart),
-                               QString::number(c.data.studentIdLength),
-                               QString::number(c.data.pageCount),
-                               QString::number(p->pageViewCount),
-                               p->questionId,
-                               p->cutMode,
-                               p->maskInfo};
     XmlAnswer xml(QStringLiteral("CutParam"));
     xml.Element(QStringLiteral("Cut"), CutList(*p));
-    xml.Element(QStringLiteral("Paper"), paper.join(','));
+    xml.Element(QStringLiteral("Paper"), PaperValues(c.data, *p).mid(0, 8).join(','));
     return XmlReply(xml.Finish());
 }
 

@@ -68,22 +68,12 @@ Reply GetParam(ServerContext& c, const Query& q) {
                       .arg(k.frame.y())
                       .arg(k.frame.x() + k.frame.width())
                       .arg(k.frame.y() + k.frame.height());
-    const QStringList paper = {c.data.imageRoot,
-                               QString::number(c.data.studentIdStart),
-                               QString::number(c.data.studentIdLength),
-                               QString::number(c.data.pageCount),
-                               QString::number(p->pageViewCount),
-                               p->questionId,
-                               p->cutMode,
-                               p->maskInfo,
-                               QStringLiteral("0"),
-                               p->questionName};
 
     XmlAnswer xml(QStringLiteral("Param"));
     xml.Element(QStringLiteral("Basic"), basic.join(','));
     xml.Element(QStringLiteral("Cut"), CutList(*p));
     xml.Element(QStringLiteral("SubQuestion"), points);
-    xml.Element(QStringLiteral("Paper"), paper.join(','));
+    xml.Element(QStringLiteral("Paper"), PaperValues(c.data, *p).join(','));
     xml.Element(QStringLiteral("MarkDesc"), p->markDesc);
     return XmlReply(xml.Finish());
 }

@@ -107,4 +107,17 @@ QString CutList(const Permission& p) {
     return text;
 }
 
+QStringList PaperValues(const DataSet& data, const Permission& p) {
+    return {data.imageRoot,
+            QString::number(data.studentIdStart),
+            QString::number(data.studentIdLength),
+            QString::number(data.pageCount),
+            QString::number(p.pageViewCount),
+            p.questionId,
+            p.cutMode,
+            p.maskInfo,
+            QStringLiteral("0"),
+            p.questionName};
+}
+
 } // namespace demo

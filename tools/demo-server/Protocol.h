@@ -44,6 +44,8 @@ QString HistoryOnWire(const std::vector<Turn>& turns);
 QString TagOnWire(const QString& tag);
 // The "Cut" list of the question parameters.
 QString CutList(const Permission& p);
+// The ten "Paper" values of the question parameters (the cut parameters send the first eight).
+QStringList PaperValues(const DataSet& data, const Permission& p);
 
 // The handlers, by group.
 Reply ValidateUser(ServerContext& c, const Query& q);
