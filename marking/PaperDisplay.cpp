@@ -1,7 +1,335 @@
-// Placeholder definitions of the paper display; the paper display concern replaces this file.
-#include "marking/UntMainWindow.h"
+// Paper display: fetching the next paper, downloading its pages into the hidden page views, cropping and
+// stacking the cuts into one picture, painting in the knowledge points' frames, and showing the picture
+// in the main view and the thumbnail.
+#include "marking/PaperDisplay.h"
 
-void TFrmMainWindow::ActLoadPaperExecute() {}
-void TFrmMainWindow::EnsurePageViews(int) {}
-void TFrmMainWindow::ComposeCut(int, platform::ImageView&) {}
-void TFrmMainWindow::AddFrameLabels() {}
+#include "marking/UntMainWindow.h"
+#include "marking/WorkstationWidgets.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/Http.h"
+#include "platform/core/Prompt.h"
+#include "platform/ui/JpegDecode.h"
+#include "platform/ui/JpegDecodeArea.h"
+#include "server/TextRules.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace marking {
+namespace {
+
+// Largest side and area of a stacked picture (the image view refuses larger ones too).
+constexpr qint64 kMaxPictureSide = 1 << 20;
+
+} // namespace
+
+// ---- Page view --------------------------------------------------------------------------------------
+
+PageView::PageView(QWidget* parent) : platform::ImageView(parent) {
+    SetBackground(kPageViewBackground);
+    viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+bool PageView::LoadPage(const QString& url) {
+    DropPage();
+    platform::HttpClient* http = GetHttpClient();
+    if (!http || !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) return false;
+    try {
+        m_jpeg = http->GetImage(url);
+    } catch (const std::exception&) {
+        return false; // the cut becomes a blank strip; the marker sees the gap
+    }
+    m_pageSize = platform::JpegSize(m_jpeg);
+    if (m_pageSize.isEmpty()) m_jpeg.clear();
+    return HasPage();
+}
+
+void PageView::DropPage() {
+    m_jpeg.clear();
+    m_pageSize = QSize();
+}
+
+bool PageView::DecodeArea(const QRect& area, QImage& into, const QPoint& at) const {
+    return HasPage() && platform::DecodeJpegArea(m_jpeg, area, into, at);
+}
+
+// ---- Pure helpers -----------------------------------------------------------------------------------
+
+int GrowForPiece(QImage& picture, const QSize& piece) {
+    const int oldWidth = picture.isNull() ? 0 : picture.width();
+    const int oldHeight = picture.isNull() ? 0 : picture.height();
+    const qint64 width = std::max<qint64>(oldWidth, std::max(piece.width(), 0));
+    const qint64 height = qint64(oldHeight) + std::max(piece.height(), 0);
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > platform::kMaxDecodedPixels)
+        return -1;
+    if (width == oldWidth && height == oldHeight) return oldHeight;
+    QImage grown(int(width), int(height), QImage::Format_RGB888);
+    if (grown.isNull()) return -1;
+    const auto white = [&grown](int y, int x, qint64 count) {
+        if (count > 0) std::memset(grown.scanLine(y) + qsizetype(x) * 3, 0xff, size_t(count) * 3);
+    };
+    // Old rows keep their pixels and get white on the right; the piece's rows are left for the piece,
+    // white only right of it.
+    for (int y = 0; y < oldHeight; ++y) {
+        std::memcpy(grown.scanLine(y), picture.constScanLine(y), size_t(oldWidth) * 3);
+        white(y, oldWidth, width - oldWidth);
+    }
+    for (int y = oldHeight; y < height; ++y)
+        white(y, piece.width(), width - piece.width());
+    picture.swap(grown);
+    return oldHeight;
+}
+
+QString FetchStatusText(qint64 fetchMs) {
+    return QStringLiteral("提卷") + QString::number(fetchMs) + QStringLiteral("毫秒");
+}
+
+QString CropStatusText(qint64 cropMs) {
+    return QStringLiteral("切割") + QString::number(cropMs) + QStringLiteral("毫秒");
+}
+
+platform::VectorObject FrameLabel(const platform::VectorObject& defaults, const TSubQuestion& point,
+                                  bool withName) {
+    platform::VectorObject o = defaults;
+    o.kind = platform::ObjectKind::Text;
+    o.rect = QRect(point.FrameLeft, point.FrameTop, point.FrameRight - point.FrameLeft,
+                   point.FrameBottom - point.FrameTop);
+    o.boxHighlight = true;
+    o.brushStyle = platform::BrushStyle::Solid;
+    o.transparency = 128;
+    o.penColor = QColor(0, 0, 255);
+    o.fontHeight = 60;
+    o.fontName = QStringLiteral("宋体");
+    o.text = withName ? point.SubId + QLatin1Char(':') + point.SubName : QString();
+    o.alignment = platform::TextAlign::Center;
+    o.editable = false;
+    return o;
+}
+
+QRect CutArea(const TCutRecord& cut) {
+    const int left = std::min(cut.CutLeft, cut.CutRight), right = std::max(cut.CutLeft, cut.CutRight);
+    const int top = std::min(cut.CutTop, cut.CutBottom), bottom = std::max(cut.CutTop, cut.CutBottom);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+bool HistoryInUse(const QString& markType, int markTimes) {
+    static const QStringList kTypes = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                                       QStringLiteral("05")};
+    return kTypes.contains(markType) && markTimes >= 2;
+}
+
+} // namespace marking
+
+namespace {
+
+// Suspends the window's painting for a rebuild and resumes it however the rebuild ends.
+class PaintingSuspended {
+public:
+    explicit PaintingSuspended(QWidget* window) : m_window(window), m_was(window->updatesEnabled()) {
+        m_window->setUpdatesEnabled(false);
+    }
+    ~PaintingSuspended() { m_window->setUpdatesEnabled(m_was); }
+    PaintingSuspended(const PaintingSuspended&) = delete;
+    PaintingSuspended& operator=(const PaintingSuspended&) = delete;
+
+private:
+    QWidget* m_window;
+    bool m_was;
+};
+
+void ClearView(platform::ImageView& view) {
+    view.ClearSelection();
+    view.ClearImage();
+    view.RemoveAllObjects();
+}
+
+} // namespace
+
+// ---- Loading a paper --------------------------------------------------------------------------------
+
+void TFrmMainWindow::ActLoadPaperExecute() {
+    context_.ResetImageSlots();
+    if (ComboBoxException && ComboBoxException->count() > 0) ComboBoxException->setCurrentIndex(0);
+    if (!context_.GetQuestion()) return; // the marker may simply press F5 again
+
+    const QString studentId = TrimBlanks(context_.StudentId);
+    const bool none = studentId.isEmpty() || studentId == QStringLiteral("none");
+    if (none || studentId == QStringLiteral("error")) {
+        ClearView(*MyImageEnView);
+        ClearView(*ViewImageEnVect1);
+        platform::Prompt::Current().Ask(none ? QStringLiteral("没有试卷可再提供了!!")
+                                             : QStringLiteral("提卷错误，请稍后再试!!"),
+                                        QStringLiteral("提示信息"));
+        return;
+    }
+
+    PaintingSuspended suspended(this);
+    ActLoadPaper->setEnabled(false);
+    ActSavePaper->setEnabled(true);
+    ActViewOri->setEnabled(true);
+    PaperLoaded = true;
+
+    BuildPaperPicture();
+
+    ApplyZoomSetting();
+    ViewImageEnVect->viewport()->update();
+    ViewImageEnVect->setEnabled(true);
+    FillHistory();
+    if (marking::HistoryInUse(context_.MarkType, context_.MarkTimes)) {
+        if (!HistList.isEmpty()) {
+            ShowTagMarks(HistList.last().Tag);
+            ViewImageEnVect->SetMode(platform::InteractionMode::PutText);
+        }
+        DockPanelHist->show();
+    } else {
+        DockPanelHist->hide();
+    }
+    ViewImageEnVect->SetViewXY(0, 0);
+    LabelStatus->setText(LoadStatusText);
+}
+
+void TFrmMainWindow::BuildPaperPicture() {
+    LoadStatusText.clear();
+    platform::ImageView& main = *ViewImageEnVect;
+    platform::ImageView& composition = *ViewImageEnVect1;
+    platform::ImageView& thumbnail = *MyImageEnView;
+    const int cuts = static_cast<int>(context_.Cuts.size());
+    const int points = static_cast<int>(context_.SubQuestions.size());
+    if (points == 0) return;
+
+    if (points == 1) {
+        ClearView(thumbnail);
+        // No marks of an earlier paper may stay on this one.
+        main.RemoveAllObjects();
+        for (int i = 0; i < cuts; ++i)
+            ComposeCut(i, main);
+        // One knowledge point: the whole picture is its frame, whatever the parameters said.
+        TSubQuestion& point = context_.SubQuestions[0];
+        point.FrameLeft = 0;
+        point.FrameTop = 0;
+        point.FrameRight = main.ImageWidth();
+        point.FrameBottom = main.ImageHeight();
+        thumbnail.SetImage(main.Image()); // shares the pixels: the thumbnail never changes them
+        thumbnail.FitToWidth();
+        return;
+    }
+
+    ClearView(thumbnail);
+    ClearView(main);
+    ClearView(composition);
+    AddFrameLabels();
+    for (int i = 0; i < cuts; ++i)
+        ComposeCut(i, composition);
+    // The frames become part of the paper: the marker sees them and cannot move or delete them.
+    composition.FlattenObjects();
+    composition.viewport()->update();
+    main.SetImage(composition.Image());
+    thumbnail.SetImage(composition.Image());
+    thumbnail.FitToHeight();
+    main.viewport()->update();
+}
+
+void TFrmMainWindow::AddFrameLabels() {
+    platform::ImageView& composition = *ViewImageEnVect1;
+    composition.SetSmoothObjects(true);
+    for (TSubQuestion& point : context_.SubQuestions)
+        point.FrameObject = composition.AddObject(
+            marking::FrameLabel(composition.NewObjectDefaults(), point, context_.ViewQuestionName));
+}
+
+// ---- One cut ----------------------------------------------------------------------------------------
+
+namespace {
+
+marking::PageView* PageViewOfSlot(const QList<platform::ImageView*>& views, int slot) {
+    if (slot < 0 || slot >= views.size()) return nullptr;
+    return qobject_cast<marking::PageView*>(views[slot]);
+}
+
+} // namespace
+
+void TFrmMainWindow::ComposeCut(int i, platform::ImageView& target) {
+    if (i < 0 || i >= context_.Cuts.size()) return;
+    const TCutRecord cut = context_.Cuts[i];
+    const bool automatic = context_.CutMode == marking::kAutomaticCutMode;
+    const int slot = context_.FindImageSlot(cut.PageNo);
+    const bool slotKnown = slot >= 0 && slot < context_.ImageSlots.size();
+    QElapsedTimer clock;
+    clock.start();
+
+    // The page view of the slot; a page with no view of its own (more pages than page views, or every slot
+    // taken by other pages) goes through the spare view, so a cut never comes from another page.
+    marking::PageView* page = PageViewOfSlot(PageViews, slot);
+    const bool heldByOther = automatic && slotKnown && context_.ImageSlots[slot].Loaded &&
+                             context_.ImageSlots[slot].PageNo != cut.PageNo;
+    if (!page || heldByOther) {
+        auto* spare = qobject_cast<marking::PageView*>(SparePageView);
+        if (!spare) {
+            spare = new marking::PageView(WorkPageControl);
+            spare->SetHttpClient(&context_.Http());
+            spare->hide();
+            SparePageView = spare;
+        }
+        spare->LoadPage(context_.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo));
+        page = spare;
+    } else {
+        if (!automatic || !context_.ImageSlots[slot].Loaded)
+            page->LoadPage(context_.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo));
+        context_.ImageSlots[slot].PageNo = cut.PageNo;
+        context_.ImageSlots[slot].Loaded = true;
+    }
+    LoadStatusText = marking::FetchStatusText(clock.elapsed());
+    clock.restart();
+
+    // A page that could not be fetched leaves a white strip of the cut's size, so the cuts below it and
+    // the knowledge points' frames stay where the question parameters put them.
+    QRect area = automatic ? marking::CutArea(cut) : QRect(QPoint(0, 0), page->PageSize());
+    if (page->HasPage())
+        area &= QRect(QPoint(0, 0), page->PageSize());
+    else if (!automatic)
+        area = QRect(QPoint(0, 0), marking::CutArea(cut).size());
+    const QSize piece = area.isValid() ? area.size() : QSize(0, 0);
+
+    QImage& picture = target.Image();
+    if (i == 0) picture = QImage();
+    const int y = marking::GrowForPiece(picture, piece);
+    if (y >= 0 && !piece.isEmpty() && !page->DecodeArea(area, picture, QPoint(0, y))) {
+        for (int row = y; row < y + piece.height(); ++row)
+            std::memset(picture.scanLine(row), 0xff, size_t(piece.width()) * 3);
+    }
+    target.Update();
+    LoadStatusText += marking::CropStatusText(clock.elapsed());
+}
+
+// ---- Page views -------------------------------------------------------------------------------------
+
+void TFrmMainWindow::EnsurePageViews(int n) {
+    n = std::max(n, 0);
+    for (int k = static_cast<int>(PageViews.size()); k < n; ++k) {
+        auto* sheet = new QWidget(WorkPageControl);
+        sheet->setObjectName(QStringLiteral("PageSheet%1").arg(k));
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new marking::PageView(sheet);
+        view->setObjectName(QStringLiteral("PageView%1").arg(k));
+        view->SetHttpClient(&context_.Http());
+        layout->addWidget(view);
+        const int tab = WorkPageControl->addTab(sheet, QString::number(k + 1));
+        WorkPageControl->setTabToolTip(tab, QString::number(k));
+        PageSheets.append(sheet);
+        PageViews.append(view);
+    }
+    while (PageViews.size() > n) {
+        delete PageViews.takeLast(); // each view before its sheet
+        delete PageSheets.takeLast();
+    }
+    if (WorkPageControl->count() > 0) WorkPageControl->setCurrentIndex(0);
+}

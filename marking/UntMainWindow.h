@@ -133,6 +133,11 @@ public:
     void EnsurePageViews(int n);
     void ComposeCut(int i, platform::ImageView& target);
     void AddFrameLabels();
+    // The picture of the paper in hand from its cuts, for a load and a call-back alike: into the main view
+    // for one knowledge point, through the composition view with the frames painted in for more; the
+    // thumbnail gets a copy. Empties LoadStatusText first (it stays empty without cuts).
+    void BuildPaperPicture();
+    platform::ImageView* SparePageView = nullptr; // fetches a page that has no page view of its own
 
     // --- score panel ---
     QLabel* ScorePanel = nullptr; // the total
@@ -148,6 +153,7 @@ public:
     void GridClickCell(int ARow, int ACol);
     void ActChangeModeExecute();
     void DockPanelFunctionResize();
+    int ScorePanelRebuildDepth = 0; // a rebuild may run one nested rebuild (its own resize), no deeper
 
     // --- marks ---
     int LineCount = 0;

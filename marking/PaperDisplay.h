@@ -1,0 +1,64 @@
+#pragma once
+// Pieces of the paper display that need no window: the hidden page view that keeps a downloaded page,
+// the stacking of cuts into one picture, the status text of a load and the look of a knowledge point's
+// frame.
+#include "platform/ui/ImageView.h"
+#include "server/UntPublic.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace marking {
+
+// The cut mode in which cuts are cropped out of page images (any other mode: each cut has an image).
+inline const QString kAutomaticCutMode = QStringLiteral("自动");
+// Background of a page view (never seen: the views are hidden).
+inline const QColor kPageViewBackground(235, 242, 255);
+
+// A hidden page view. It keeps the page it downloaded as the JPEG it came as and decodes only the rows
+// and columns a cut needs, straight into the stacked picture: a cut costs a fraction of its page, and the
+// several cuts of one page share one download.
+class PageView : public platform::ImageView {
+    Q_OBJECT
+public:
+    explicit PageView(QWidget* parent = nullptr);
+
+    // Downloads the page through the view's HTTP client. On failure (transport, HTTP status, data that is
+    // not a decodable JPEG) the view holds no page afterwards, so a cut can never come from another page.
+    bool LoadPage(const QString& url);
+    bool HasPage() const { return !m_pageSize.isEmpty(); }
+    QSize PageSize() const { return m_pageSize; }
+    void DropPage();
+    // Decodes `area` of the page (clipped to it) into `into` at `at`.
+    bool DecodeArea(const QRect& area, QImage& into, const QPoint& at) const;
+
+private:
+    QByteArray m_jpeg;
+    QSize m_pageSize;
+};
+
+// Grows a stacked picture by a piece of `piece` size placed at (0, current height): the picture becomes
+// as wide as its widest piece and grown area is white. Returns the row the piece starts at, or -1 when
+// the picture would exceed the largest picture a view accepts (nothing changes then). The first piece
+// (an empty picture) makes a picture of exactly the piece's size.
+int GrowForPiece(QImage& picture, const QSize& piece);
+
+// "提卷" + t1 + "毫秒" and "切割" + t2 + "毫秒".
+QString FetchStatusText(qint64 fetchMs);
+QString CropStatusText(qint64 cropMs);
+
+// The frame object of a knowledge point, as painted into a multi-point picture: a translucent white box
+// with the point's id and name in blue when `withName` is set.
+platform::VectorObject FrameLabel(const platform::VectorObject& defaults, const TSubQuestion& point,
+                                  bool withName);
+
+// The cut's rectangle on its page: (CutLeft, CutTop) to (CutRight, CutBottom), either way round.
+QRect CutArea(const TCutRecord& cut);
+
+// Whether the history panel (and the last turn's marks) belongs to the question group's marking type.
+bool HistoryInUse(const QString& markType, int markTimes);
+
+} // namespace marking
