@@ -2,16 +2,20 @@
 // the window's lifecycle and its keys.
 #include "marking/UntMainWindow.h"
 
+#include "app/UntChangePassword.h"
+#include "marking/Marks.h"
 #include "marking/ToolIcons.h"
+#include "marking/UntViewPaperConfig.h"
 #include "marking/WorkstationWidgets.h"
-#include "platform/core/Gbk.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/core/Prompt.h"
 #include "platform/ui/ImageView.h"
 #include "server/UntPublic.h"
+#include "views/UntOriPaper.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 using marking::ToolGlyph;
 using marking::ToolIcon;
@@ -577,6 +582,7 @@ void TFrmMainWindow::FormCreate() {
 
     StringGridHist = PlainGrid(QStringLiteral("StringGridHist"), DockPanelHist->widget());
     StringGridHist->setColumnCount(2);
+    StringGridHist->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     StringGridHist->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     DockPanelHist->widget()->layout()->addWidget(StringGridHist);
     connect(StringGridHist, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
@@ -605,14 +611,9 @@ void TFrmMainWindow::FormCreate() {
 }
 
 void TFrmMainWindow::LoadCommentPhrases() {
-    QFile file(CommentFilePath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QString text = platform::FromGbk(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast(); // after the final line break
+    if (!QFile::exists(CommentFilePath())) return;
     ComboBoxText->clear();
-    ComboBoxText->addItems(lines);
+    ComboBoxText->addItems(marking::ReadPhraseFile(CommentFilePath()));
 }
 
 void TFrmMainWindow::showEvent(QShowEvent* event) {
@@ -649,8 +650,14 @@ void TFrmMainWindow::FormDestroy() {
     delete StringGridHist;
     CommonScoreGrid = SubQuestionGrid = StringGridHist = nullptr;
 
-    delete staticUser_.data();
-    delete changePassword_.data();
+    // A secondary window that fails while going away must not keep the program from ending.
+    for (QPointer<QWidget>* window : {&staticUser_, &changePassword_}) {
+        try {
+            delete window->data();
+        } catch (...) {
+        }
+        *window = nullptr;
+    }
 
     qDeleteAll(ScoreEdits);
     qDeleteAll(ScoreLabels);
@@ -670,14 +677,34 @@ void TFrmMainWindow::ActExitSystemExecute() {
 }
 
 void TFrmMainWindow::ActViewPaperConfigExecute() {
+    {
+        TFrmViewPaperConfig dialog(context_, this);
+        // Another permission only while no paper is in hand: the paper belongs to the current one.
+        dialog.ComboBoxNewPermission->setEnabled(ActLoadPaper->isEnabled());
+        dialog.CheckBoxPanelLeft->setChecked(context_.PanelLeft);
+        dialog.exec();
+    }
     RebuildScorePanel();
 }
 
 void TFrmMainWindow::ActStaticUserExecute() {}
 
-void TFrmMainWindow::ActChangePasswordExecute() {}
+void TFrmMainWindow::ActChangePasswordExecute() {
+    if (!changePassword_) {
+        auto* dialog = new TFrmChangePassword(context_, this); // freed with the workstation
+        dialog->setModal(false);
+        changePassword_ = dialog;
+    }
+    changePassword_->show();
+    changePassword_->raise();
+    changePassword_->activateWindow();
+}
 
-void TFrmMainWindow::ActViewOriExecute() {}
+void TFrmMainWindow::ActViewOriExecute() {
+    if (!ActSavePaper->isEnabled()) return; // only with a paper in hand
+    const std::unique_ptr<TFrmOriPaper> window = std::make_unique<TFrmOriPaper>(context_, this);
+    window->exec();
+}
 
 void TFrmMainWindow::DockPanelFunctionCloseQuery(bool& CanClose) {
     CanClose = false;

@@ -217,6 +217,9 @@ public:
     // "1" .. BufferSize - 1 (none for a size of 1 or less), the first one selected.
     void FillCallBackNumbers(int bufferSize);
     void ActCallBackExecute();
+    // Keyboard mode: each score edit shows the score recalled at its knowledge point's anchor (empty
+    // where there is none).
+    void ShowRecalledScores();
     void StringGridHistSelectCell(int ACol, int ARow, bool& CanSelect);
 
 protected:
