@@ -2,6 +2,7 @@
 
 #include "tools/demo-server/Faults.h"
 #include "tools/demo-server/ImageStore.h"
+#include "tools/demo-server/PageRenderer.h"
 #include "tools/demo-server/Protocol.h"
 #include "tools/demo-server/Query.h"
 #include "tools/demo-server/RequestLog.h"
@@ -140,6 +141,7 @@ bool DemoServer::Start(QString* error) {
     if (impl_->thread.joinable()) return fail(QStringLiteral("already started"));
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return fail(QStringLiteral("the page images need a QGuiApplication"));
+    LoadFonts();
     QString why;
     if (!impl_->options.logFile.isEmpty() && !impl_->requests.Open(impl_->options.logFile, &why))
         return fail(QStringLiteral("cannot open the log file: ") + why);

@@ -10,6 +10,8 @@ namespace demo {
 
 namespace {
 
+const QString kPrinted = QStringLiteral("Noto Serif CJK SC");
+const QString kHandwritten = QStringLiteral("Noto Sans CJK SC");
 const QColor kInk(20, 20, 20);
 const QColor kHandInk(28, 40, 120);
 
@@ -26,13 +28,13 @@ public:
     }
 
     void Print(double xMm, double yMm, const QString& text, double sizeMm, bool bold = false) {
-        p_.setFont(Font(QStringLiteral("Noto Serif CJK SC"), sizeMm, bold));
+        p_.setFont(Font(kPrinted, sizeMm, bold));
         p_.setPen(kInk);
         p_.drawText(QPointF(Px(xMm), Px(yMm)), text);
     }
 
     void PrintCentred(const QRectF& mm, const QString& text, double sizeMm, bool bold = false) {
-        p_.setFont(Font(QStringLiteral("Noto Serif CJK SC"), sizeMm, bold));
+        p_.setFont(Font(kPrinted, sizeMm, bold));
         p_.setPen(kInk);
         p_.drawText(Px(mm), Qt::AlignCenter, text);
     }
@@ -52,7 +54,7 @@ public:
 
     // Handwriting: each character slightly turned, lifted and spaced unevenly.
     void Hand(double xMm, double yMm, const QString& text, double sizeMm = 5.5) {
-        const QFont font = Font(QStringLiteral("Noto Sans CJK SC"), sizeMm, false);
+        const QFont font = Font(kHandwritten, sizeMm, false);
         const QFontMetricsF metrics(font);
         p_.setFont(font);
         p_.setPen(kHandInk);
@@ -92,8 +94,7 @@ public:
     void Struck(double xMm, double yMm, const QString& text) {
         Hand(xMm, yMm, text, 5);
         p_.setPen(QPen(kHandInk, Px(0.4)));
-        const double w =
-            QFontMetricsF(Font(QStringLiteral("Noto Sans CJK SC"), 5, false)).horizontalAdvance(text);
+        const double w = QFontMetricsF(Font(kHandwritten, 5, false)).horizontalAdvance(text);
         p_.drawLine(QPointF(Px(xMm), Px(yMm - 1.8)), QPointF(Px(xMm) + w, Px(yMm - 1.2)));
     }
 
@@ -216,6 +217,11 @@ void PageTwo(Sheet& s, const DataSet& d, int i) {
 }
 
 } // namespace
+
+void LoadFonts() {
+    for (const QString& family : {kPrinted, kHandwritten})
+        QFontMetricsF(QFont(family)).horizontalAdvance(u'字');
+}
 
 QImage RenderPage(const DataSet& data, const Student& student, int page) {
     QImage image(data.pageSize, QImage::Format_RGB888);

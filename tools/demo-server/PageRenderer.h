@@ -10,5 +10,7 @@ namespace demo {
 
 // RGB888 image of `page` (1-based) at the data set's resolution; deterministic per student.
 QImage RenderPage(const DataSet& data, const Student& student, int page);
+// Looks the fonts up once on the calling (main) thread, before the worker threads draw pages.
+void LoadFonts();
 
 } // namespace demo
