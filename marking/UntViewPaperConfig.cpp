@@ -68,16 +68,10 @@ double NextScore(double v, double step) {
     return std::round((v + step) * 1e9) / 1e9;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& pos) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(pos);
-    l->adjustSize();
-    return l;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, const QPoint& pos) {
-    auto* c = new QCheckBox(text, parent);
+// A captioned control at its place, sized to its caption.
+template <class Control>
+Control* Place(QWidget* parent, const char* name, const QString& text, const QPoint& pos) {
+    auto* c = new Control(text, parent);
     c->setObjectName(QString::fromLatin1(name));
     c->move(pos);
     c->adjustSize();
@@ -104,11 +98,11 @@ TFrmViewPaperConfig::TFrmViewPaperConfig(TPublicFuctionObject& context, QWidget*
     Panel1->setPalette(white);
     Panel1->setGeometry(rect());
 
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("题组轮次选择："), QPoint(8, 8));
+    Label1 = Place<QLabel>(Panel1, "Label1", QStringLiteral("题组轮次选择："), QPoint(8, 8));
     ComboBoxNewPermission = new QComboBox(Panel1);
     ComboBoxNewPermission->setObjectName(QStringLiteral("ComboBoxNewPermission"));
     ComboBoxNewPermission->setGeometry(32, 29, 182, 20);
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("常用分数设置："), QPoint(8, 56));
+    Label2 = Place<QLabel>(Panel1, "Label2", QStringLiteral("常用分数设置："), QPoint(8, 56));
 
     Bevel1 = new QFrame(Panel1);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -133,7 +127,7 @@ TFrmViewPaperConfig::TFrmViewPaperConfig(TPublicFuctionObject& context, QWidget*
     gridFont.setPixelSize(11);
     Grid->setFont(gridFont);
 
-    RzLabel1 = MakeLabel(Panel1, "RzLabel1", QStringLiteral("缓冲区大小"), QPoint(8, 262));
+    RzLabel1 = Place<QLabel>(Panel1, "RzLabel1", QStringLiteral("缓冲区大小"), QPoint(8, 262));
     SpinEditBufferSize = new QSpinBox(Panel1);
     SpinEditBufferSize->setObjectName(QStringLiteral("SpinEditBufferSize"));
     SpinEditBufferSize->setGeometry(74, 257, 79, 20);
@@ -141,11 +135,11 @@ TFrmViewPaperConfig::TFrmViewPaperConfig(TPublicFuctionObject& context, QWidget*
     SpinEditBufferSize->setValue(11);
 
     CheckBoxPanelLeft =
-        MakeCheckBox(Panel1, "CheckBoxPanelLeft", QStringLiteral("信息区放置在左边"), QPoint(7, 283));
+        Place<QCheckBox>(Panel1, "CheckBoxPanelLeft", QStringLiteral("信息区放置在左边"), QPoint(7, 283));
     CheckBoxAutoLoadPaper =
-        MakeCheckBox(Panel1, "CheckBoxAutoLoadPaper", QStringLiteral("提交分数自动提卷"), QPoint(7, 302));
-    CheckBoxViewQuestionName =
-        MakeCheckBox(Panel1, "CheckBoxViewQuestionName", QStringLiteral("显示框内知识点名"), QPoint(7, 321));
+        Place<QCheckBox>(Panel1, "CheckBoxAutoLoadPaper", QStringLiteral("提交分数自动提卷"), QPoint(7, 302));
+    CheckBoxViewQuestionName = Place<QCheckBox>(Panel1, "CheckBoxViewQuestionName",
+                                                QStringLiteral("显示框内知识点名"), QPoint(7, 321));
 
     BtnSave = new QToolButton(Panel1);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
