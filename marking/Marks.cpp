@@ -50,11 +50,10 @@ template <class F>
 void ForEachPointMark(const ImageView& view, const QList<TSubQuestion>& points, int index, F visit) {
     if (index < 0 || index >= points.size()) return;
     const TSubQuestion& point = points[index];
-    for (int pos = 0; pos < view.ObjectCount(); ++pos) {
-        const VectorObject* o = view.Object(view.ObjectHandle(pos));
-        if (!o || !InsideFrame(point, FirstCorner(*o))) continue;
-        if (const std::optional<double> value = ScoreOfObject(*o)) visit(*value);
-    }
+    ForEachObject(view, [&](int, const VectorObject& o) {
+        if (!InsideFrame(point, FirstCorner(o))) return;
+        if (const std::optional<double> value = ScoreOfObject(o)) visit(*value);
+    });
 }
 
 } // namespace
@@ -73,10 +72,8 @@ int CountPointMarks(const ImageView& view, const QList<TSubQuestion>& points, in
 
 MarkTally TallyMarks(const ImageView& view, const QList<TSubQuestion>& points) {
     MarkTally tally;
-    for (int pos = 0; pos < view.ObjectCount(); ++pos) {
-        const VectorObject* o = view.Object(view.ObjectHandle(pos));
-        if (!o) continue;
-        switch (o->kind) {
+    ForEachObject(view, [&](int, const VectorObject& o) {
+        switch (o.kind) {
         case ObjectKind::Line:
             ++tally.lines;
             break;
@@ -87,10 +84,10 @@ MarkTally TallyMarks(const ImageView& view, const QList<TSubQuestion>& points) {
             ++tally.ellipses;
             break;
         default:
-            if (const std::optional<double> value = ScoreOfObject(*o)) tally.total += *value;
+            if (const std::optional<double> value = ScoreOfObject(o)) tally.total += *value;
             break;
         }
-    }
+    });
     for (int i = 0; i < points.size(); ++i)
         tally.pointSums.append(SumPointMarks(view, points, i));
     return tally;
@@ -99,11 +96,9 @@ MarkTally TallyMarks(const ImageView& view, const QList<TSubQuestion>& points) {
 MarkTally RecountMarks(ImageView& view, const QList<TSubQuestion>& points, platform::Prompt& prompt) {
     // Handles first: removing an object must not make the walk skip the one after it.
     QList<int> stray;
-    for (int pos = 0; pos < view.ObjectCount(); ++pos) {
-        const int handle = view.ObjectHandle(pos);
-        const VectorObject* o = view.Object(handle);
-        if (o && IsTextObject(*o) && !InsideAnyFrame(points, FirstCorner(*o))) stray.append(handle);
-    }
+    ForEachObject(view, [&](int handle, const VectorObject& o) {
+        if (IsTextObject(o) && !InsideAnyFrame(points, FirstCorner(o))) stray.append(handle);
+    });
     for (const int handle : stray) {
         view.RemoveObject(handle);
         prompt.Ask(kStrayTextMessage);

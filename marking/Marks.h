@@ -48,6 +48,13 @@ std::optional<double> ScoreOfObject(const platform::VectorObject& object);
 // Whether a point lies strictly inside a knowledge point's frame (edges excluded).
 bool InsideFrame(const TSubQuestion& point, const QPoint& corner);
 bool InsideAnyFrame(const QList<TSubQuestion>& points, const QPoint& corner);
+// Calls visit(handle, object) for every object of the view, in list (creation) order.
+template <class F> void ForEachObject(const platform::ImageView& view, F&& visit) {
+    for (int pos = 0; pos < view.ObjectCount(); ++pos) {
+        const int handle = view.ObjectHandle(pos);
+        if (const platform::VectorObject* o = view.Object(handle)) visit(handle, *o);
+    }
+}
 // The first corner of an object, the point the frame rule and the anchors look at.
 inline QPoint FirstCorner(const platform::VectorObject& object) {
     return object.rect.topLeft();

@@ -46,24 +46,22 @@ QString TextRecord(const VectorObject& o) {
 
 QString BuildTag(const platform::ImageView& view) {
     QString tag;
-    for (int pos = 0; pos < view.ObjectCount(); ++pos) {
-        const VectorObject* o = view.Object(view.ObjectHandle(pos));
-        if (!o) continue;
-        switch (o->kind) {
+    ForEachObject(view, [&](int, const VectorObject& o) {
+        switch (o.kind) {
         case ObjectKind::Line:
-            tag += ShapeRecord('1', o->rect);
+            tag += ShapeRecord('1', o.rect);
             break;
         case ObjectKind::Box:
-            tag += ShapeRecord('3', o->rect);
+            tag += ShapeRecord('3', o.rect);
             break;
         case ObjectKind::Ellipse:
-            tag += ShapeRecord('4', o->rect);
+            tag += ShapeRecord('4', o.rect);
             break;
         default:
-            if (IsTextObject(*o)) tag += TextRecord(*o);
+            if (IsTextObject(o)) tag += TextRecord(o);
             break;
         }
-    }
+    });
     return tag;
 }
 
