@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "server/UntPublic.h"
 #include "tests/platform/ui/ImageViewTestSupport.h"
+#include "tests/server/ServerFixture.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QComboBox>
@@ -44,18 +45,18 @@ QString InfoAnswer(int x, int y, int w, int h) {
         .arg(h);
 }
 
-class OriPaperTest : public ::testing::Test {
+class OriPaperTest : public ServerContextTest {
 protected:
     void SetUp() override {
-        context.BaseUrl = server.BaseUrl();
-        context.UserId = QStringLiteral("t01");
-        context.StudentId = QStringLiteral("K3A7Q9");
-        context.StudentIdStart = 2;
-        context.StudentIdLength = 3;
-        context.ImageRoot = QStringLiteral("D:\\img");
-        context.PermissionId = QStringLiteral("Q7X1");
-        context.QuestionId = QStringLiteral("Q7");
-        context.CutMode = QStringLiteral("自动");
+        ServerContextTest::SetUp();
+        ctx.UserId = QStringLiteral("t01");
+        ctx.StudentId = QStringLiteral("K3A7Q9");
+        ctx.StudentIdStart = 2;
+        ctx.StudentIdLength = 3;
+        ctx.ImageRoot = QStringLiteral("D:\\img");
+        ctx.PermissionId = QStringLiteral("Q7X1");
+        ctx.QuestionId = QStringLiteral("Q7");
+        ctx.CutMode = QStringLiteral("自动");
         server.SetAnswer("/GetInfoParam", LoopbackServer::Xml(InfoAnswer(10, 20, 30, 40)));
         server.SetFallback([this](const QByteArray& target) {
             static const QRegularExpression page(QStringLiteral("_(\\d+)F?\\.jpg"));
@@ -72,7 +73,7 @@ protected:
         pages.clear();
         for (size_t i = 0; i < images.size(); ++i)
             if (!images[i].isNull()) pages[int(i) + 1] = JpegOf(images[i]);
-        context.PaperPageCount = int(images.size());
+        ctx.PaperPageCount = int(images.size());
     }
 
     int Count(const char* piece) const {
@@ -84,21 +85,17 @@ protected:
 
     QColor Pixel(TFrmOriPaper& w, int x, int y) const { return w.ViewImageEnVect->Image().pixelColor(x, y); }
 
-    LoopbackServer server;
-    platform::HttpClient http{platform::HttpTimeouts{2000, 5000, 5000}};
-    platform::XmlDocument xml;
-    TPublicFuctionObject context{http, xml};
     std::mutex lock;
     std::map<int, QByteArray> pages;
 };
 
 TEST_F(OriPaperTest, StacksEveryPageLeftAlignedAsWideAsTheWidestAndFitsTheWidth) {
-    context.CutMode = QStringLiteral("定制");
+    ctx.CutMode = QStringLiteral("定制");
     SetPages({Solid(200, 100, Qt::red), Solid(300, 80, Qt::green), Solid(150, 60, Qt::blue)});
     {
-        TFrmOriPaper w(context);
+        TFrmOriPaper w(ctx);
         w.show();
-        EXPECT_TRUE(context.OriPaperOpen);
+        EXPECT_TRUE(ctx.OriPaperOpen);
         EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
@@ -126,7 +123,7 @@ TEST_F(OriPaperTest, StacksEveryPageLeftAlignedAsWideAsTheWidestAndFitsTheWidth)
         EXPECT_GE(shown, client - 30);
         EXPECT_EQ(w.ViewImageEnVect->GetWheelAction(), platform::WheelAction::Zoom);
     }
-    EXPECT_FALSE(context.OriPaperOpen);
+    EXPECT_FALSE(ctx.OriPaperOpen);
 }
 
 struct MaskCase {
@@ -141,9 +138,9 @@ void PrintTo(const MaskCase& c, std::ostream* os) {
 class OriPaperMaskTest : public OriPaperTest, public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(OriPaperMaskTest, CoversTheRegionGivenByCornerWidthAndHeightOnlyForExactlyYes) {
-    context.MaskInfo = QString::fromUtf8(GetParam().maskInfo);
+    ctx.MaskInfo = QString::fromUtf8(GetParam().maskInfo);
     SetPages({Solid(200, 100, Qt::red)});
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     w.show();
     platform::ImageView& view = *w.ViewImageEnVect;
     ASSERT_EQ(view.ObjectCount(), GetParam().covered ? 1 : 0);
@@ -167,23 +164,23 @@ INSTANTIATE_TEST_SUITE_P(MaskInfo, OriPaperMaskTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OriPaperTest, AFailedRegionRequestKeepsThePreviousCoordinates) {
-    context.MaskInfo = QStringLiteral("是");
-    context.InfoStartX = 5;
-    context.InfoStartY = 6;
-    context.InfoEndX = 7;
-    context.InfoEndY = 8;
+    ctx.MaskInfo = QStringLiteral("是");
+    ctx.InfoStartX = 5;
+    ctx.InfoStartY = 6;
+    ctx.InfoEndX = 7;
+    ctx.InfoEndY = 8;
     server.SetAnswer("/GetInfoParam", LoopbackServer::Status(500));
     SetPages({Solid(100, 100, Qt::red)});
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     w.show();
     ASSERT_EQ(w.ViewImageEnVect->ObjectCount(), 1);
     EXPECT_EQ(w.ViewImageEnVect->Object(w.ViewImageEnVect->ObjectHandle(0))->rect, QRect(5, 6, 7, 8));
 }
 
 TEST_F(OriPaperTest, TurnFetchesEveryPageAgainAndTurnsOnlyTheChosenOne) {
-    context.MaskInfo = QStringLiteral("是");
+    ctx.MaskInfo = QStringLiteral("是");
     SetPages({TwoTone(200, 100, Qt::red, Qt::blue), TwoTone(200, 100, Qt::green, Qt::yellow)});
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     w.show();
     EXPECT_TRUE(Near(Pixel(w, 10, 110), Qt::green));
     server.ClearTargets();
@@ -225,7 +222,7 @@ TEST_P(OriPaperFailedPageTest, AFailedPageTakesTheLoadersPreviousPicture) {
     for (size_t i = 0; i < colours.size(); ++i)
         images.push_back(GetParam().served[i] ? Solid(100, 100, colours[i]) : QImage());
     SetPages(images);
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     w.show();
     ASSERT_EQ(w.ViewImageEnVect->Image().size(), GetParam().size);
     for (size_t band = 0; band < GetParam().bands.size(); ++band)
@@ -241,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OriPaperTest, WithoutPagesTheListStaysEmptyTurnDoesNothingAndTheRegionIsStillCovered) {
-    context.MaskInfo = QStringLiteral("是");
+    ctx.MaskInfo = QStringLiteral("是");
     SetPages({});
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     w.show();
     EXPECT_EQ(w.ComboBoxPageNumber->count(), 0);
     EXPECT_EQ(w.ComboBoxPageNumber->currentIndex(), -1);
@@ -257,7 +254,7 @@ TEST_F(OriPaperTest, WithoutPagesTheListStaysEmptyTurnDoesNothingAndTheRegionIsS
 
 TEST_F(OriPaperTest, ZoomButtonsMultiplyAndTheWheelZooms) {
     SetPages({Solid(400, 300, Qt::red)});
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     w.show();
     const double start = w.ViewImageEnVect->Zoom();
     QTest::mouseClick(w.RzToolButton2, Qt::LeftButton);
@@ -276,11 +273,11 @@ TEST_F(OriPaperTest, ZoomButtonsMultiplyAndTheWheelZooms) {
 
 TEST_F(OriPaperTest, CloseButtonEndsTheModalShowing) {
     SetPages({Solid(50, 50, Qt::red)});
-    TFrmOriPaper w(context);
+    TFrmOriPaper w(ctx);
     QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.RzToolButton1, Qt::LeftButton); });
     w.exec();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(context.OriPaperOpen); // until the window is freed
+    EXPECT_TRUE(ctx.OriPaperOpen); // until the window is freed
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/core/Prompt.h"
 #include "platform/core/XmlDocument.h"
 #include "server/UntPublic.h"
+#include "tests/server/ServerFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "views/StatChart.h"
 #include "views/StatTable.h"
@@ -54,12 +55,12 @@ QString QualityRow(const QString& id, const QString& name, const QString& max, c
         .arg(id, name, max, min, avg, stddev);
 }
 
-class StaticUserTest : public ::testing::Test {
+class StaticUserTest : public ServerContextTest {
 protected:
     void SetUp() override {
-        context.BaseUrl = server.BaseUrl();
-        context.UserId = QStringLiteral("t01");
-        context.QuestionId = QStringLiteral("SX17");
+        ServerContextTest::SetUp();
+        ctx.UserId = QStringLiteral("t01");
+        ctx.QuestionId = QStringLiteral("SX17");
         server.SetAnswer("/StaticUser", LoopbackServer::Xml(Rows(MeRow("张老师", "数学 第17题 二评", "12") +
                                                                  MeRow("张老师", "数学 第3题 填空", "0"))));
         server.SetAnswer("/StatSubject", LoopbackServer::Xml(Rows(
@@ -79,19 +80,15 @@ protected:
         return paths;
     }
 
-    LoopbackServer server;
-    platform::HttpClient http{platform::HttpTimeouts{2000, 5000, 5000}};
-    platform::XmlDocument xml;
-    TPublicFuctionObject context{http, xml};
     platform::ScriptedPrompt prompt;
 };
 
 TEST_F(StaticUserTest, ShowFetchesTheFourTablesInOrderAndFillsGridsAndCharts) {
     {
-        TFrmStaticUser w(context);
+        TFrmStaticUser w(ctx);
         EXPECT_EQ(w.StaticMe->RowCount(), 0);
         w.show();
-        EXPECT_TRUE(context.StaticUserOpen);
+        EXPECT_TRUE(ctx.StaticUserOpen);
         EXPECT_TRUE(prompt.calls.isEmpty());
         EXPECT_EQ(server.Targets(), (QList<QByteArray>{"/StaticUser?UserId=t01", "/StatSubject?Subject=SX",
                                                        "/QueryStatUserCount?QuestionID=SX17",
@@ -148,17 +145,17 @@ TEST_F(StaticUserTest, ShowFetchesTheFourTablesInOrderAndFillsGridsAndCharts) {
 
         // Showing again fetches again and replaces the rows.
         w.close();
-        EXPECT_TRUE(context.StaticUserOpen);
+        EXPECT_TRUE(ctx.StaticUserOpen);
         server.ClearTargets();
         w.show();
         EXPECT_EQ(server.RequestCount(), 4);
         EXPECT_EQ(w.StaticMe->RowCount(), 2);
     }
-    EXPECT_FALSE(context.StaticUserOpen);
+    EXPECT_FALSE(ctx.StaticUserOpen);
 }
 
 TEST_F(StaticUserTest, GridsDoNotEdit) {
-    TFrmStaticUser w(context);
+    TFrmStaticUser w(ctx);
     w.show();
     QTableView* grid = w.RzDBGrid3;
     const QModelIndex cell = grid->model()->index(0, 1);
@@ -174,8 +171,8 @@ TEST_F(StaticUserTest, GridsDoNotEdit) {
 }
 
 TEST_F(StaticUserTest, AQuestionIdOfOneCharacterIsTheWholeSubject) {
-    context.QuestionId = QStringLiteral("S");
-    TFrmStaticUser w(context);
+    ctx.QuestionId = QStringLiteral("S");
+    TFrmStaticUser w(ctx);
     w.show();
     EXPECT_EQ(server.Targets().value(1), QByteArray("/StatSubject?Subject=S"));
 }
@@ -192,7 +189,7 @@ void PrintTo(const AnswerCase& c, std::ostream* os) {
 class StaticUserAnswerTest : public StaticUserTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(StaticUserAnswerTest, AnAnswerElementIsNeededToTouchTheTable) {
-    TFrmStaticUser w(context);
+    TFrmStaticUser w(ctx);
     w.show();
     ASSERT_EQ(w.QueryStatUserCount->RowCount(), 2);
     w.close();
@@ -233,7 +230,7 @@ class StaticUserErrorTest : public StaticUserTest, public ::testing::WithParamIn
 
 TEST_P(StaticUserErrorTest, TheFirstErrorIsReportedAndStopsTheLaterRequests) {
     server.SetAnswer(GetParam().path, GetParam().answer);
-    TFrmStaticUser w(context);
+    TFrmStaticUser w(ctx);
     w.show();
     EXPECT_EQ(server.RequestCount(), GetParam().requests);
     ASSERT_EQ(prompt.calls.size(), 1);
@@ -279,7 +276,7 @@ TEST_F(StaticUserTest, RowsAppendedBeforeABadValueStay) {
     server.SetAnswer("/QueryStatUserCount",
                      LoopbackServer::Xml(Rows(CountRow("张老师", "12", "0") + CountRow("王老师", "x", "0") +
                                               CountRow("赵老师", "3", "0"))));
-    TFrmStaticUser w(context);
+    TFrmStaticUser w(ctx);
     w.show();
     ASSERT_EQ(w.QueryStatUserCount->RowCount(), 1);
     EXPECT_EQ(w.QueryStatUserCount->Value(0, "Teacher"), QVariant(QStringLiteral("张老师")));
@@ -307,7 +304,7 @@ TEST_P(StaticUserNameTest, ATeacherNameIsCutToTwentyBytesInTheQualityTableOnly) 
     server.SetAnswer("/QueryStatUserCount", LoopbackServer::Xml(Rows(CountRow(teacher, "1", "0"))));
     server.SetAnswer("/QueryQuality",
                      LoopbackServer::Xml(Rows(QualityRow("t01", teacher, "1", "1", "1", "0"))));
-    TFrmStaticUser w(context);
+    TFrmStaticUser w(ctx);
     w.show();
     EXPECT_EQ(w.QueryQuality->Value(0, "Teacher").toString(), GetParam().cut);
     EXPECT_EQ(w.QueryStatUserCount->Value(0, "Teacher").toString(), teacher);
