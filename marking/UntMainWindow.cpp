@@ -15,8 +15,8 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -775,14 +775,12 @@ bool TFrmMainWindow::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TFrmMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && ScoreEdits.contains(edit)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress) return MyEditKeyDown(edit, key) || MyEditKeyPress(edit, key);
-        if (event->type() == QEvent::KeyRelease) {
-            MyEditKeyUp(edit, key);
-            return false;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    if (!edit || !ScoreEdits.contains(edit)) return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (press) return MyEditKeyDown(edit, key) || MyEditKeyPress(edit, key);
+    MyEditKeyUp(edit, key);
+    return false;
 }

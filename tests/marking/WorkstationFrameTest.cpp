@@ -1,0 +1,297 @@
+// The workstation frame against the demo server: actions, tool bar, dock panels, the first show with and
+// without "Config.InI", the call-back numbers, the side of the dock site, keys, leaving the program.
+#include "marking/UntViewPaperConfig.h"
+#include "platform/ui/ImageView.h"
+#include "tests/marking/WorkstationTestFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+QAction* Action(TFrmMainWindow& w, const char* name) {
+    return w.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST_F(WorkstationTest, EveryActionHasItsCaptionShortcutAndStartingState) {
+    struct Case {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"ActLoadPaper", "[F5]获取试题", QKeySequence(Qt::Key_F5), true},
+        {"ActSavePaper", "[F8]提交分数", QKeySequence(Qt::Key_F8), false},
+        {"ActViewPaperConfig", "评卷设置", QKeySequence(Qt::Key_F2), true},
+        {"ActViewOri", "全卷显示", {}, false},
+        {"ActCallBack", "[F3]回评试卷", QKeySequence(Qt::Key_F3), true},
+        {"ActExitSystem", "退出系统", QKeySequence(Qt::Key_F4), true},
+        {"ActChangeMode", "[F11]鼠标模式", QKeySequence(Qt::Key_F11), true},
+        {"ActStaticUser", "用户统计", {}, true},
+        {"ActChangePassword", "修改密码", {}, true},
+        {"ActSizeToLarge", "将图片放大", {}, true},
+        {"ActSizeToSmall", "将图片缩小", {}, true},
+        {"ActSize100", "按原图显示", {}, true},
+        {"ActSizeWidth", "按宽度显示", {}, true},
+        {"ActSizeHeight", "按高度显示", {}, true},
+        {"ActRotate", "旋转", {}, true},
+        {"ActSymbolLine", "画线", {}, true},
+        {"ActSymbolX", "打叉", {}, true},
+        {"ActPutEllipse", "画圆", {}, true},
+        {"ActPutBox", "画框", {}, true},
+        {"ActPutText", "在试卷上批注", {}, true},
+        {"ActSetAllZero", "全零", {}, true},
+        {"ActSetFullMark", "满分", {}, true},
+    };
+    TFrmMainWindow w(ctx);
+    for (const Case& c : cases) {
+        QAction* action = Action(w, c.name);
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(action->shortcut(), c.shortcut) << c.name;
+        EXPECT_EQ(action->isEnabled(), c.enabled) << c.name;
+    }
+    EXPECT_EQ(
+        Action(w, "ActViewPaperConfig")->toolTip(),
+        QStringLiteral("点此按钮可以更改当前评卷参数：\n1、可以更换到另外一道题或者本题的另外一个轮次。\n"
+                       "2、可以设置是否提交一份试卷后自动获取下一份试卷\n(快捷键为F2)"));
+    EXPECT_EQ(Action(w, "ActCallBack")->toolTip(), QStringLiteral("回评上一份试卷,快捷键F3"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ziro客户端"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("ziro系统评卷客户端"));
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(WorkstationTest, ToolButtonsKeepTheirOwnCaptionsAndHintsWhileTheActionChanges) {
+    struct Case {
+        const char* button;
+        const char* text;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"btnExitSystem", "退出", "退出ziro客户端,快捷键F4"},
+        {"btnStaticUser", "统计", "查看实时统计"},
+        {"btnChangePassword", "修改密码", "修改用户登陆密码"},
+        {"btnLoadPaper", "[F5]提卷", "获取一份新的试题,快捷键为F5"},
+        {"btnSavePaper", "[F8]交卷", "将当前已经批阅完毕的试卷返回试卷库,快捷键为F8"},
+        {"btnViewOri", "全卷显示", "查看原试卷"},
+        {"btnCallBack", "[F3]回评试卷", "回评上一份试卷,快捷键F3"},
+        {"btnSymbolLine", "画线", "在图上画线"},
+    };
+    TFrmMainWindow w(ctx);
+    // Enabling re-sends the action's texts to its buttons.
+    w.ActSavePaper->setEnabled(true);
+    w.ActLoadPaper->setEnabled(false);
+    for (const Case& c : cases) {
+        auto* button = w.findChild<QToolButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text)) << c.button;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.hint)) << c.button;
+    }
+    EXPECT_TRUE(w.findChild<QToolButton*>(QStringLiteral("btnSavePaper"))->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("btnLoadPaper"))->isEnabled());
+}
+
+TEST_F(WorkstationTest, WorkingToolBarHoldsItsControlsInOrder) {
+    TFrmMainWindow w(ctx);
+    QStringList names;
+    for (QObject* child : w.RzToolbar2->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->objectName().isEmpty() &&
+            (qobject_cast<QToolButton*>(widget) || qobject_cast<QComboBox*>(widget)))
+            names.append(widget->objectName());
+    }
+    names.removeAll(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_EQ(names,
+              QStringList({"btnSizeToLarge", "btnSizeToSmall",    "btnSize100",     "btnSizeWidth",
+                           "btnSizeHeight",  "btnRotate",         "btnViewOri",     "btnChangeMode",
+                           "btnLoadPaper",   "ComboBoxException", "btnSavePaper",   "btnSymbolLine",
+                           "btnSymbolX",     "btnPutEllipse",     "btnPutBox",      "ComboBoxText",
+                           "btnPutText",     "btnSetAllZero",     "btnSetFullMark", "ComboBoxCallBackNumber",
+                           "btnCallBack"}));
+    EXPECT_EQ(Items(w.ComboBoxException),
+              QStringList({"无异常", "典型考卷", "答错位置", "切割问题", "其他情况"}));
+    EXPECT_EQ(w.ComboBoxException->currentIndex(), 0);
+    EXPECT_TRUE(w.ComboBoxText->isEditable());
+    EXPECT_EQ(w.RzLabel1->text(), QStringLiteral("ziro考评系统 2013"));
+}
+
+TEST_F(WorkstationTest, DockPanelsRefuseToCloseDockedOrFloating) {
+    TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+    for (TDockPanel* dock : {w.DockPanelFunction, w.DockPanelview}) {
+        SCOPED_TRACE(dock->objectName().toStdString());
+        EXPECT_FALSE(dock->features() & QDockWidget::DockWidgetClosable);
+        EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetFloatable);
+        EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetMovable);
+        EXPECT_FALSE(dock->close());
+        EXPECT_TRUE(dock->isVisible());
+        dock->setFloating(true);
+        EXPECT_FALSE(dock->close());
+        EXPECT_TRUE(dock->isVisible());
+        dock->setFloating(false);
+        EXPECT_EQ(w.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    }
+    EXPECT_FALSE(w.DockPanelHist->close());
+    EXPECT_EQ(w.DockPanelFunction->windowTitle(), QStringLiteral("打分区"));
+    EXPECT_EQ(w.DockPanelHist->windowTitle(), QStringLiteral("评卷历史"));
+    EXPECT_EQ(w.DockPanelview->windowTitle(), QStringLiteral("缩略图"));
+    EXPECT_FALSE(w.DockPanelHist->isVisible()); // hidden until a paper is marked in several turns
+}
+
+// The first show reads "Config.InI": a permission the login returned is used at once; any other (or none)
+// opens the settings dialog, which stores the permission chosen there.
+TEST_F(WorkstationTest, FirstShowFollowsConfigFile) {
+    struct Case {
+        const char* name;
+        const char* config; // nullptr: no file
+        bool dialog;
+        const char* permission;
+        int callBackNumbers;
+        Qt::DockWidgetArea side;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, true, "SX1702", 9, Qt::LeftDockWidgetArea},
+        {"known permission", "PermissionId=SX2001\r\n", false, "SX2001", 7, Qt::LeftDockWidgetArea},
+        {"unknown permission", "PermissionId=SX9999\r\n", true, "SX1702", 9, Qt::LeftDockWidgetArea},
+        {"docks on the right", "PermissionId=SX0301\r\nPanelLeft=0\r\n", false, "SX0301", 4,
+         Qt::RightDockWidgetArea},
+        {"not an integer", "permissionid=SX0301\r\nPANELLEFT=left\r\nAutoKeepButton=1\r\n", false, "SX0301",
+         4, Qt::LeftDockWidgetArea},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(TFrmMainWindow::ConfigFilePath());
+        if (c.config) WriteConfig(QString::fromUtf8(c.config));
+        server.ClearRequestLog();
+        const auto dialogSeen = WhenDialogOpens<TFrmViewPaperConfig>();
+        TFrmMainWindow& w = Open();
+
+        EXPECT_EQ(*dialogSeen, c.dialog);
+        EXPECT_EQ(ctx.PermissionId, QString::fromLatin1(c.permission));
+        EXPECT_EQ(ConfigValue(QStringLiteral("PermissionId")),
+                  c.dialog ? QString::fromLatin1(c.permission) : ctx.PermissionId);
+        EXPECT_EQ(w.LabelTeacher->text(), QStringLiteral("张老师"));
+        EXPECT_EQ(w.LabelPermission->text(), data().FindPermission(ctx.PermissionId)->permissionName);
+        EXPECT_EQ(w.ComboBoxCallBackNumber->count(), c.callBackNumbers);
+        EXPECT_EQ(w.ComboBoxCallBackNumber->currentIndex(), 0);
+        EXPECT_EQ(w.CallBackNumber(), 1);
+        EXPECT_EQ(w.dockWidgetArea(w.DockPanelFunction), c.side);
+        EXPECT_EQ(w.dockWidgetArea(w.DockPanelview), c.side);
+        EXPECT_TRUE(w.ActLoadPaper->isEnabled());
+        EXPECT_FALSE(Requests(QStringLiteral("/GetParam")).isEmpty());
+        window.reset();
+    }
+}
+
+TEST_F(WorkstationTest, SettingsWithoutPermissionsLeaveLoadingDisabled) {
+    TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+    ctx.Permissions.clear(); // as after a login that returned none
+    const auto dialogSeen = WhenDialogOpens<TFrmViewPaperConfig>();
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_TRUE(*dialogSeen);
+    EXPECT_FALSE(w.ActLoadPaper->isEnabled());
+}
+
+TEST_F(WorkstationTest, ConfigDefaultsApplyWithoutFile) {
+    TFrmMainWindow w(ctx);
+    EXPECT_EQ(ctx.PermissionId, QStringLiteral("000000000"));
+    EXPECT_EQ(ctx.ZoomSetting, QStringLiteral("适应大小"));
+    EXPECT_TRUE(ctx.AutoLoadPaper);
+    EXPECT_TRUE(ctx.PanelLeft);
+    EXPECT_FALSE(ctx.ViewQuestionName);
+    EXPECT_FALSE(ctx.AutoKeepButton);
+    EXPECT_EQ(ctx.InputMode, 0);
+    EXPECT_FALSE(w.PaperLoaded);
+    EXPECT_FALSE(QFile::exists(TFrmMainWindow::ConfigFilePath())); // only a write creates it
+}
+
+TEST_F(WorkstationTest, BufferSizeOneGivesNoCallBackNumber) {
+    ASSERT_TRUE(Login());
+    ctx.PermissionId = QStringLiteral("SX2001");
+    ctx.SavePersonConfig(QString(), 1);
+    TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+    EXPECT_EQ(w.ComboBoxCallBackNumber->count(), 0);
+    EXPECT_EQ(w.CallBackNumber(), 0);
+    server.ClearRequestLog();
+    QTest::keyClick(&w, Qt::Key_F3);
+    const QStringList calls = Requests(QStringLiteral("/CallBack"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].contains(QStringLiteral("CallbackSerial=0&"))) << calls[0].toStdString();
+}
+
+TEST_F(WorkstationTest, CommentFileFillsTheAnnotationBox) {
+    WriteLocalFile(QStringLiteral("Comment.TXT"), QStringLiteral("步骤完整\r\n\r\n计算错误\n书写潦草"));
+    TFrmMainWindow w(ctx);
+    EXPECT_EQ(Items(w.ComboBoxText), QStringList({"步骤完整", "", "计算错误", "书写潦草"}));
+}
+
+// F4 closes the window; its destruction asks the server to forget the papers kept for call-back, and says
+// so when the server does not.
+TEST_F(WorkstationTest, ExitResetsTheCallBackBuffer) {
+    struct Case {
+        const char* fault; // nullptr: none
+        bool message;
+    };
+    const Case cases[] = {{nullptr, false}, {"error", true}, {"500", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : "none");
+        server.ClearFaults();
+        if (c.fault) server.SetFault(QStringLiteral("/ResetBufferByUser"), QString::fromLatin1(c.fault));
+        prompt.calls.clear();
+        TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+        server.ClearRequestLog();
+        QTest::keyClick(&w, Qt::Key_F4);
+        EXPECT_FALSE(w.isVisible());
+        window.reset();
+        const QStringList resets = Requests(QStringLiteral("/ResetBufferByUser"));
+        ASSERT_EQ(resets.size(), 1);
+        EXPECT_TRUE(resets[0].contains(QStringLiteral("UserId=marker"))) << resets[0].toStdString();
+        const bool said = !prompt.calls.isEmpty() &&
+                          prompt.calls.last().text == QStringLiteral("清除可以回评的缓冲记录失败!");
+        EXPECT_EQ(said, c.message);
+        EXPECT_TRUE(ctx.Permissions.isEmpty());
+    }
+}
+
+TEST_F(WorkstationTest, ArrowAndPageKeysMoveThePaper) {
+    TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+    platform::ImageView& view = *w.ViewImageEnVect;
+    QImage paper(4000, 4000, QImage::Format_RGB888);
+    paper.fill(Qt::white);
+    view.SetImage(paper);
+    view.SetZoom(100);
+    view.SetViewXY(100, 100);
+    view.setFocus();
+    struct Case {
+        Qt::Key key;
+        QPoint after;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, {100, 120}},   {Qt::Key_PageDown, {100, 140}}, {Qt::Key_Up, {100, 120}},
+        {Qt::Key_PageUp, {100, 100}}, {Qt::Key_Left, {120, 100}},     {Qt::Key_Right, {100, 100}},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(&view, c.key);
+        EXPECT_EQ(QPoint(view.ViewX(), view.ViewY()), c.after) << c.key;
+    }
+    view.SetViewXY(0, 0);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(QPoint(view.ViewX(), view.ViewY()), QPoint(0, 0));
+    // In the annotation box the arrows move the cursor, not the paper.
+    w.ComboBoxText->setFocus();
+    QTest::keyClick(w.ComboBoxText, Qt::Key_Down);
+    EXPECT_EQ(view.ViewY(), 0);
+}
