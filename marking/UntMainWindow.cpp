@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "server/UntPublic.h"
 #include "views/UntOriPaper.h"
+#include "views/UntStaticUser.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -359,7 +360,7 @@ void TFrmMainWindow::CreateToolBars() {
     RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
     RzToolbar2->setMovable(false);
     RzToolbar2->setFloatable(false);
-    RzToolbar2->setIconSize(QSize(32, 32));
+    RzToolbar2->setIconSize(QSize(26, 26));
     RzToolbar2->setMinimumHeight(54);
     RzToolbar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto addIcon = [this](QAction* action, const char* name, const QString& hint = QString()) {
@@ -399,7 +400,7 @@ void TFrmMainWindow::CreateToolBars() {
     ComboBoxText->setObjectName(QStringLiteral("ComboBoxText"));
     ComboBoxText->setEditable(true);
     ComboBoxText->setInsertPolicy(QComboBox::NoInsert); // the annotation tool decides what joins the list
-    ComboBoxText->setMinimumWidth(140);
+    ComboBoxText->setMinimumWidth(120);
     RzToolbar2->addWidget(ComboBoxText);
     addIcon(ActPutText, "btnPutText");
     RzToolbar2->addSeparator();
@@ -687,17 +688,30 @@ void TFrmMainWindow::ActViewPaperConfigExecute() {
     RebuildScorePanel();
 }
 
-void TFrmMainWindow::ActStaticUserExecute() {}
+namespace {
+
+// A secondary window made on first use, owned by the workstation, shown modelessly; later uses show the
+// same window again.
+template <class Window>
+void ShowOwnedWindow(QPointer<QWidget>& holder, TPublicFuctionObject& context, QWidget* owner) {
+    if (!holder) {
+        auto* window = new Window(context, owner);
+        window->setModal(false);
+        holder = window;
+    }
+    holder->show();
+    holder->raise();
+    holder->activateWindow();
+}
+
+} // namespace
+
+void TFrmMainWindow::ActStaticUserExecute() {
+    ShowOwnedWindow<TFrmStaticUser>(staticUser_, context_, this);
+}
 
 void TFrmMainWindow::ActChangePasswordExecute() {
-    if (!changePassword_) {
-        auto* dialog = new TFrmChangePassword(context_, this); // freed with the workstation
-        dialog->setModal(false);
-        changePassword_ = dialog;
-    }
-    changePassword_->show();
-    changePassword_->raise();
-    changePassword_->activateWindow();
+    ShowOwnedWindow<TFrmChangePassword>(changePassword_, context_, this);
 }
 
 void TFrmMainWindow::ActViewOriExecute() {

@@ -1,12 +1,16 @@
 // The workstation frame against the demo server: actions, tool bar, dock panels, the first show with and
 // without "Config.InI", the call-back numbers, the side of the dock site, keys, leaving the program.
+#include "app/UntChangePassword.h"
 #include "marking/UntViewPaperConfig.h"
 #include "platform/ui/ImageView.h"
 #include "tests/marking/WorkstationTestFixture.h"
+#include "views/UntOriPaper.h"
+#include "views/UntStaticUser.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -294,4 +298,54 @@ TEST_F(WorkstationTest, ArrowAndPageKeysMoveThePaper) {
     w.ComboBoxText->setFocus();
     QTest::keyClick(w.ComboBoxText, Qt::Key_Down);
     EXPECT_EQ(view.ViewY(), 0);
+}
+
+// The statistics and password windows are made on first use, shown modelessly, shown again as the same
+// window, and freed with the workstation.
+TEST_F(WorkstationTest, SecondaryWindowsAreMadeOnceAndFreedWithTheWorkstation) {
+    struct Case {
+        const char* action;
+        std::function<QWidget*(TFrmMainWindow&)> find;
+        std::function<bool()> open;
+    };
+    const Case cases[] = {
+        {"ActStaticUser", [](TFrmMainWindow& w) { return w.findChild<TFrmStaticUser*>(); },
+         [this] { return ctx.StaticUserOpen; }},
+        {"ActChangePassword", [](TFrmMainWindow& w) { return w.findChild<TFrmChangePassword*>(); },
+         [this] { return ctx.ChangePasswordOpen; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+        EXPECT_EQ(c.find(w), nullptr);
+        Action(w, c.action)->trigger();
+        const QPointer<QWidget> first = c.find(w);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_FALSE(first->isModal());
+        EXPECT_TRUE(c.open());
+        first->close();
+        Action(w, c.action)->trigger();
+        EXPECT_EQ(c.find(w), first.data());
+        EXPECT_TRUE(first->isVisible());
+        window.reset();
+        EXPECT_TRUE(first.isNull());
+        EXPECT_FALSE(c.open());
+    }
+}
+
+TEST_F(WorkstationTest, WholePaperOpensOnlyWithAPaperInHand) {
+    TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+    auto seen = WhenDialogOpens<TFrmOriPaper>();
+    w.ActViewOriExecute(); // the action itself is disabled without a paper
+    QTest::qWait(20);
+    EXPECT_FALSE(*seen);
+
+    QTest::keyClick(&w, Qt::Key_F5);
+    ASSERT_TRUE(w.ActViewOri->isEnabled());
+    seen = WhenDialogOpens<TFrmOriPaper>([this](TFrmOriPaper&) { EXPECT_TRUE(ctx.OriPaperOpen); });
+    w.ActViewOri->trigger();
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(w.findChild<TFrmOriPaper*>(), nullptr); // freed after each use
+    EXPECT_FALSE(ctx.OriPaperOpen);
 }
