@@ -107,6 +107,14 @@ QTableWidget* PlainGrid(const QString& name, QWidget* parent) {
     return grid;
 }
 
+QFont BoldItalic(const QString& family, int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    font.setItalic(true);
+    return font;
+}
+
 void Paint(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
@@ -346,11 +354,7 @@ void TFrmMainWindow::CreateToolBars() {
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
     RzLabel1->setFixedWidth(195);
     RzLabel1->setAlignment(Qt::AlignCenter);
-    QFont labelFont(QStringLiteral("楷体_GB2312"));
-    labelFont.setPixelSize(16);
-    labelFont.setBold(true);
-    labelFont.setItalic(true);
-    RzLabel1->setFont(labelFont);
+    RzLabel1->setFont(BoldItalic(QStringLiteral("楷体_GB2312"), 16));
     RzLabel1->setStyleSheet(QStringLiteral("color: black; background: rgb(202, 225, 250);"));
     top->addWidget(RzLabel1);
     setMenuWidget(Panel1);
@@ -436,11 +440,7 @@ void TFrmMainWindow::CreateDocks() {
     ScorePanel->setObjectName(QStringLiteral("ScorePanel"));
     ScorePanel->setFixedHeight(49);
     ScorePanel->setAlignment(Qt::AlignCenter);
-    QFont totalFont(QStringLiteral("宋体"));
-    totalFont.setPixelSize(32);
-    totalFont.setBold(true);
-    totalFont.setItalic(true);
-    ScorePanel->setFont(totalFont);
+    ScorePanel->setFont(BoldItalic(QStringLiteral("宋体"), 32));
     ScorePanel->setStyleSheet(QStringLiteral("color: red;"));
     Paint(ScorePanel, kSkyBlue);
     column->addWidget(ScorePanel);
