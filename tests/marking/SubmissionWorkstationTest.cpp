@@ -1,0 +1,196 @@
+// Submission end to end: scores typed into the workstation on a paper of the demo server reach the server
+// as the exact /SaveSymbol request; the exception classes, a failing upload that keeps everything, the
+// clearing afterwards and the automatic load of the next paper.
+#include "marking/Submission.h"
+#include "platform/core/Gbk.h"
+#include "server/TextRules.h"
+#include "tests/marking/MarksFixture.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+using tallyra::test::kTwoPointQuestion;
+using tallyra::test::MarkingWindowTest;
+
+namespace {
+
+// How the HTTP layer puts a GBK text on the wire: bytes above 127 as %XX.
+QString Wire(const QString& text) {
+    QString out;
+    for (const char ch : platform::ToGbk(text)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        out += byte > 127 ? QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper()
+                          : QString(QChar(byte));
+    }
+    return out;
+}
+
+} // namespace
+
+class Submission : public MarkingWindowTest {};
+
+TEST_F(Submission, TypedScoresGoOutAsTheExactRequestAndTheWorkstationClears) {
+    Open(kTwoPointQuestion);
+    LoadPaper();
+    const QString student = context.StudentId;
+    server.ClearRequestLog();
+
+    TypeScores({QStringLiteral("3"), QStringLiteral("4.5")});
+    ASSERT_EQ(prompt.calls.size(), 1);
+    EXPECT_EQ(prompt.calls[0].text, QStringLiteral("你确认提交你所提交的成绩吗??"));
+    EXPECT_EQ(prompt.calls[0].buttons, platform::PromptButtons::OkCancel);
+    EXPECT_EQ(prompt.calls[0].icon, platform::PromptIcon::Warning);
+
+    const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
+    ASSERT_EQ(sent.size(), 1);
+    const QString tag = QStringLiteral("0;%1;%2;3!0;%3;%4;4.5!")
+                            .arg(anchor(0).x())
+                            .arg(anchor(0).y())
+                            .arg(anchor(1).x())
+                            .arg(anchor(1).y());
+    EXPECT_EQ(sent[0], QStringLiteral("GET /SaveSymbol?UserId=marker&PermissionId=SX2001&StudentId=") +
+                           student + QStringLiteral("&Mark=7.5&Submarks=1%3A3%7C2%3A4.5%7C&Tag=") + tag +
+                           QStringLiteral("&IsExceptional=0&Description=&OperMac=00155D0A1B2C HTTP/1.1"));
+    const std::vector<demo::Submission> stored = server.Submissions();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].submarks, QStringLiteral("1:3|2:4.5|"));
+    EXPECT_EQ(stored[0].mark, 7.5);
+
+    // No paper in hand: blank, disabled views, empty scores, the clearing time in the status bar.
+    EXPECT_TRUE(context.StudentId.isEmpty());
+    EXPECT_FALSE(window->PaperLoaded);
+    EXPECT_EQ(view().ObjectCount(), 0);
+    EXPECT_EQ(window->ViewImageEnVect1->ObjectCount(), 0);
+    EXPECT_FALSE(view().isEnabled());
+    EXPECT_EQ(view().Image().pixelColor(0, 0), view().Background());
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("0.0"));
+    EXPECT_TRUE(window->ActLoadPaper->isEnabled());
+    EXPECT_FALSE(window->ActSavePaper->isEnabled());
+    EXPECT_FALSE(window->ActViewOri->isEnabled());
+    for (QLineEdit* e : window->ScoreEdits)
+        EXPECT_TRUE(e->text().isEmpty());
+    for (int i = 0; i < context.SubQuestions.size(); ++i) {
+        const QTableWidgetItem* cell = window->SubQuestionGrid->item(i + 2, 2);
+        EXPECT_TRUE(!cell || cell->text().isEmpty());
+    }
+    EXPECT_TRUE(
+        window->LabelStatus->text().contains(QRegularExpression(QStringLiteral("^交卷操作耗时:\\d+毫秒$"))))
+        << window->LabelStatus->text().toStdString();
+    EXPECT_EQ(window->ScoreEdits.first(), QApplication::focusWidget())
+        << "the marker starts again at the top";
+    // F8 without a paper sends nothing.
+    window->ActSavePaper->trigger();
+    window->ActSavePaperExecute();
+    EXPECT_EQ(Requests(QStringLiteral("/SaveSymbol")).size(), 1);
+}
+
+TEST_F(Submission, EachExceptionClassSendsItsFlagAndDescription) {
+    Open(kTwoPointQuestion);
+    for (int item = 0; item < 5; ++item) {
+        LoadPaper();
+        window->ComboBoxException->setCurrentIndex(item);
+        window->ActSetAllZero->trigger();
+        window->ActSavePaper->trigger();
+        const marking::ExceptionClass expected = marking::ExceptionClassOf(item);
+        const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
+        ASSERT_EQ(sent.size(), item + 1);
+        EXPECT_TRUE(sent.last().contains(QStringLiteral("&IsExceptional=") + expected.isExceptional +
+                                         QStringLiteral("&Description=") + Wire(expected.description) +
+                                         QStringLiteral("&OperMac=")))
+            << sent.last().toStdString();
+        EXPECT_EQ(server.Submissions().back().description, expected.description);
+    }
+}
+
+TEST_F(Submission, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) {
+    Open(kTwoPointQuestion);
+    LoadPaper();
+    const QString student = context.StudentId;
+    window->ActSetFullMark->trigger();
+    window->ActSymbolLine->trigger();
+    ActualSize();
+    DragImage(insideFrame(0, 50, 300), insideFrame(0, 250, 300));
+    ASSERT_EQ(window->LineCount, 1);
+    const int objects = view().ObjectCount();
+
+    server.SetFault(QStringLiteral("/SaveSymbol"), QStringLiteral("500"), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(PromptTexts(), QStringList({QStringLiteral("交卷出错")}));
+    EXPECT_TRUE(window->PaperLoaded);
+    EXPECT_EQ(context.StudentId, student);
+    EXPECT_EQ(view().ObjectCount(), objects);
+    EXPECT_TRUE(window->ActSavePaper->isEnabled());
+    EXPECT_TRUE(window->ActViewOri->isEnabled());
+    EXPECT_FALSE(window->ActLoadPaper->isEnabled());
+    EXPECT_TRUE(server.Submissions().empty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], sent[0]) << "the same scores and marks go again";
+    ASSERT_EQ(server.Submissions().size(), 1u);
+    EXPECT_EQ(server.Submissions()[0].studentId, student);
+    EXPECT_EQ(server.Submissions()[0].mark, 10);
+    EXPECT_EQ(server.Submissions()[0].submarks, QStringLiteral("1:4|2:6|"));
+    EXPECT_TRUE(server.Submissions()[0].tag.contains(QStringLiteral(";201;1!")))
+        << "the line, 201 pixels long";
+    EXPECT_FALSE(window->PaperLoaded);
+}
+
+TEST_F(Submission, ChecksStopTheSubmissionWithTheirMessagesAndKeepEverything) {
+    Open(kTwoPointQuestion);
+    LoadPaper();
+    struct Case {
+        QStringList anchorTexts; // the anchor marks of points 1 and 2 (empty: none)
+        QString message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("3"), QString()}, QStringLiteral("每道题必须打分!!")},
+        {{QStringLiteral("3"), QStringLiteral("?")}, QStringLiteral("每道题必须打分!!")},
+        {{QStringLiteral("5"), QStringLiteral("7")},
+         QStringLiteral("第1,2知识点打分不满足其知识点的上下限制!")},
+    };
+    for (const Case& c : cases) {
+        view().RemoveAllObjects();
+        prompt.calls.clear();
+        for (int i = 0; i < 2; ++i)
+            if (!c.anchorTexts[i].isEmpty())
+                view().AddText(QRect(anchor(i), QSize(60, 60)), c.anchorTexts[i]);
+        window->ActSavePaper->trigger();
+        EXPECT_EQ(PromptTexts(), QStringList({c.message}));
+        EXPECT_TRUE(window->PaperLoaded);
+        EXPECT_EQ(view().ObjectCount(), c.anchorTexts.count(QString()) == 1 ? 1 : 2);
+    }
+    EXPECT_TRUE(Requests(QStringLiteral("/SaveSymbol")).isEmpty());
+}
+
+TEST_F(Submission, AnnotationsReachTheServerIntactWhateverTheyHold) {
+    Open(kTwoPointQuestion);
+    LoadPaper();
+    window->ActSetAllZero->trigger();
+    // Characters that would cut the query or be read back as escapes or blanks.
+    const QString phrase = QStringLiteral("A#1 & b+c%20好");
+    window->ComboBoxText->setEditText(phrase);
+    window->ActPutText->trigger();
+    ClickImage(insideFrame(1, 600, 100)); // the text is 840 pixels wide, centred here
+    ASSERT_EQ(view().ObjectCount(), 3) << PromptTexts().join('|').toStdString();
+    window->ActSavePaper->trigger();
+    ASSERT_EQ(server.Submissions().size(), 1u);
+    EXPECT_TRUE(server.Submissions()[0].tag.endsWith(QStringLiteral(";") + phrase + QStringLiteral("!")))
+        << server.Submissions()[0].tag.toStdString();
+    EXPECT_TRUE(
+        Requests(QStringLiteral("/SaveSymbol"))[0].contains(QStringLiteral("A%231%20%26%20b%2Bc%2520")));
+}
+
+TEST_F(Submission, WithAutoLoadTheNextPaperComesAtOnce) {
+    Open(kTwoPointQuestion, /*autoLoadPaper=*/true);
+    LoadPaper();
+    const QString first = context.StudentId;
+    window->ActSetAllZero->trigger();
+    window->ActSavePaper->trigger();
+    EXPECT_TRUE(window->PaperLoaded);
+    EXPECT_FALSE(context.StudentId.isEmpty());
+    EXPECT_NE(context.StudentId, first);
+    EXPECT_EQ(view().ObjectCount(), 0) << "the new paper starts without marks";
+    EXPECT_TRUE(window->ActSavePaper->isEnabled());
+}
