@@ -58,9 +58,8 @@ void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool) {
 }
 
 void TFrmViewTech::DisplayStudent(const QTreeWidgetItem& item) {
-    const bool painting = updatesEnabled();
     setUpdatesEnabled(false);
-    const auto resume = qScopeGuard([this, painting] { setUpdatesEnabled(painting); });
+    const auto resume = qScopeGuard([this] { setUpdatesEnabled(true); });
 
     // Nothing fetched for an earlier student is reused.
     std::fill(PageSlots.begin(), PageSlots.end(), TImageSlot{-1, false});

@@ -69,9 +69,9 @@ platform::VectorObject ShapeMark(platform::ImageView& view, platform::ObjectKind
 
 void DrawTurnMarks(platform::ImageView& view, const QString& marks) {
     if (view.ImageHeight() < 1) return;
-    const bool painting = view.updatesEnabled();
     view.setUpdatesEnabled(false);
-    const auto resume = qScopeGuard([&view, painting] { view.setUpdatesEnabled(painting); });
+    // Enabling again leaves the view suspended while its window still is.
+    const auto resume = qScopeGuard([&view] { view.setUpdatesEnabled(true); });
     view.RemoveAllObjects();
     for (const QString& record : SplitList(marks, QStringLiteral("!"))) {
         const QStringList f = SplitList(record, QStringLiteral(";"));
