@@ -43,7 +43,7 @@ QStringList Texts(const ImageView& view) {
 
 } // namespace
 
-TEST(ScoreOfText, ReadsNumbersWithBlanksAroundAndNothingElse) {
+TEST(MarkScoreReading, ReadsNumbersWithBlanksAroundAndNothingElse) {
     struct Case {
         const char* text;
         std::optional<double> score;
@@ -58,7 +58,7 @@ TEST(ScoreOfText, ReadsNumbersWithBlanksAroundAndNothingElse) {
     EXPECT_FALSE(ScoreOfText(QStringLiteral("很好")));
 }
 
-TEST(FrameRule, OnlyCornersStrictlyInsideAFrameStay) {
+TEST(MarkFrameRule, OnlyCornersStrictlyInsideAFrameStay) {
     // Frame 100..200 x 100..200: the edges themselves are outside.
     const QList<TSubQuestion> points = {Frame(100, 100, 200, 200)};
     struct Case {
@@ -83,7 +83,7 @@ TEST(FrameRule, OnlyCornersStrictlyInsideAFrameStay) {
     }
 }
 
-TEST(FrameRule, RemovesEveryStrayTextOnceAndLeavesShapesAlone) {
+TEST(MarkFrameRule, RemovesEveryStrayTextOnceAndLeavesShapesAlone) {
     const QList<TSubQuestion> points = {Frame(0, 0, 100, 100)};
     ImageView view;
     AddTextAt(view, 500, 500, QStringLiteral("1"));   // stray score
@@ -99,7 +99,7 @@ TEST(FrameRule, RemovesEveryStrayTextOnceAndLeavesShapesAlone) {
     EXPECT_EQ(tally.total, 2);
 }
 
-TEST(FrameRule, WithoutKnowledgePointsNoTextStays) {
+TEST(MarkFrameRule, WithoutKnowledgePointsNoTextStays) {
     ImageView view;
     AddTextAt(view, 10, 10, QStringLiteral("2"));
     platform::ScriptedPrompt prompt;
@@ -107,7 +107,7 @@ TEST(FrameRule, WithoutKnowledgePointsNoTextStays) {
     EXPECT_EQ(view.ObjectCount(), 0);
 }
 
-TEST(Sums, OverlappingFramesCountAMarkForBothPointsButOnceInTheTotal) {
+TEST(MarkSums, OverlappingFramesCountAMarkForBothPointsButOnceInTheTotal) {
     // Point 0: 0..300 x 0..200; point 1 overlaps it at 200..300 x 100..200 and runs on to 400 x 300.
     const QList<TSubQuestion> points = {Frame(0, 0, 300, 200), Frame(200, 100, 400, 300)};
     ImageView view;
@@ -137,7 +137,7 @@ TEST(Sums, OverlappingFramesCountAMarkForBothPointsButOnceInTheTotal) {
     EXPECT_EQ(tally.ellipses, 2);
 }
 
-TEST(Sums, TextBoxesAndInvisibleKindsAreNoMarks) {
+TEST(MarkSums, TextBoxesAndInvisibleKindsAreNoMarks) {
     const QList<TSubQuestion> points = {Frame(0, 0, 300, 300)};
     ImageView view;
     view.AddObject(ObjectKind::TextBox, QRect(10, 10, 60, 60), QStringLiteral("4"));
@@ -147,7 +147,7 @@ TEST(Sums, TextBoxesAndInvisibleKindsAreNoMarks) {
     EXPECT_EQ(view.ObjectCount(), 1) << "the frame rule looks at text objects only";
 }
 
-TEST(Anchors, FindTheFirstTextAtTheExactCornerThatIsNoCross) {
+TEST(AnchorMarks, FindTheFirstTextAtTheExactCornerThatIsNoCross) {
     ImageView view;
     view.AddLine(QRect(100, 50, 10, 10));
     AddTextAt(view, 100, 50, QStringLiteral("X"));
@@ -158,7 +158,7 @@ TEST(Anchors, FindTheFirstTextAtTheExactCornerThatIsNoCross) {
     EXPECT_EQ(FindAnchorMark(view, QPoint(100, 51)), -1);
 }
 
-TEST(Anchors, MarksOfTheKeyboardAndTheQuickScoresLookAsTheirKind) {
+TEST(AnchorMarks, MarksOfTheKeyboardAndTheQuickScoresLookAsTheirKind) {
     ImageView view;
     const int typed = AddAnchorMark(view, AnchorMarkKind::Keyboard, QPoint(40, 30), QStringLiteral("2.5"),
                                     MarkWidth(QStringLiteral("2.5")));
@@ -185,7 +185,7 @@ TEST(Anchors, MarksOfTheKeyboardAndTheQuickScoresLookAsTheirKind) {
     EXPECT_FALSE(q->IsSelectable());
 }
 
-TEST(Placement, ATextIsCentredOnTheClickAndRaised16Pixels) {
+TEST(PlacedText, ATextIsCentredOnTheClickAndRaised16Pixels) {
     struct Case {
         QPoint click;
         QString text;
@@ -214,7 +214,7 @@ TEST(Placement, ATextIsCentredOnTheClickAndRaised16Pixels) {
     EXPECT_TRUE(o.IsMovable());
 }
 
-TEST(Removal, ARightPressTakesTheNearestMarkWhereverThePointerIs) {
+TEST(MarkRemoval, ARightPressTakesTheNearestMarkWhereverThePointerIs) {
     auto view = tallyra::test::ShownView(400, 300);
     view->SetImage(tallyra::test::Solid(400, 300, Qt::white));
     const int left = view->AddText(QRect(20, 20, 60, 60), QStringLiteral("3"));
@@ -227,7 +227,7 @@ TEST(Removal, ARightPressTakesTheNearestMarkWhereverThePointerIs) {
     EXPECT_EQ(ObjectToRemoveAt(*view, QPoint(150, 100)), -1);
 }
 
-TEST(PhraseFile, ReadsAnyLineEndAndKeepsBlankLines) {
+TEST(PhraseFileText, ReadsAnyLineEndAndKeepsBlankLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(kPhraseFileName);
     EXPECT_TRUE(ReadPhraseFile(path).isEmpty()) << "a missing file is an empty list";
@@ -240,7 +240,7 @@ TEST(PhraseFile, ReadsAnyLineEndAndKeepsBlankLines) {
                            QStringLiteral("计算错误"), QStringLiteral("最后一行")}));
 }
 
-TEST(PhraseFile, WritesGbkLinesEndedByCrLfReplacingTheFile) {
+TEST(PhraseFileText, WritesGbkLinesEndedByCrLfReplacingTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(kPhraseFileName);
     WritePhraseFile(path, {QStringLiteral("很好"), QString(), QStringLiteral("Good")});
@@ -252,7 +252,7 @@ TEST(PhraseFile, WritesGbkLinesEndedByCrLfReplacingTheFile) {
     EXPECT_THROW(WritePhraseFile(dir.filePath("missing/Comment.TXT"), {}), std::runtime_error);
 }
 
-TEST(PhraseFile, ListMembershipIgnoresLetterCase) {
+TEST(PhraseFileText, ListMembershipIgnoresLetterCase) {
     const QStringList phrases = {QStringLiteral("Good"), QString()};
     EXPECT_TRUE(PhraseListContains(phrases, QStringLiteral("GOOD")));
     EXPECT_TRUE(PhraseListContains(phrases, QString()));

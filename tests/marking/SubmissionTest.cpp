@@ -32,7 +32,7 @@ const QList<TSubQuestion> kTwoPoints = {Point(QStringLiteral("1"), QRect(0, 0, 1
 
 } // namespace
 
-TEST(Tag, TheExampleOfScoresCrossLineAndBox) {
+TEST(TagString, TheExampleOfScoresCrossLineAndBox) {
     ImageView view;
     AddTextAt(view, 412, 230, QStringLiteral("3"));
     AddTextAt(view, 415, 610, QStringLiteral("2.5"));
@@ -43,7 +43,7 @@ TEST(Tag, TheExampleOfScoresCrossLineAndBox) {
               QStringLiteral("0;412;230;3!0;415;610;2.5!2;300;280;X!1;100;50;41;1!3;80;90;200;60!"));
 }
 
-TEST(Tag, OneRecordPerMarkByWhatItsTrimmedTextReads) {
+TEST(TagString, OneRecordPerMarkByWhatItsTrimmedTextReads) {
     struct Case {
         QString text;
         QString record; // at (10, 20)
@@ -69,7 +69,7 @@ TEST(Tag, OneRecordPerMarkByWhatItsTrimmedTextReads) {
     }
 }
 
-TEST(Tag, ShapesGiveTheirCornerAndSizeWhicheverWayTheyRun) {
+TEST(TagString, ShapesGiveTheirCornerAndSizeWhicheverWayTheyRun) {
     ImageView view;
     view.AddLine(QRect(100, 50, -40, 1)); // drawn right to left: second corner at 59
     view.AddLine(QRect(-5, 30, 10, -20)); // upwards, left of the picture
@@ -78,7 +78,7 @@ TEST(Tag, ShapesGiveTheirCornerAndSizeWhicheverWayTheyRun) {
     EXPECT_EQ(BuildTag(view), QStringLiteral("1;100;50;42;1!1;-5;30;10;22!4;7;8;1;1!"));
 }
 
-TEST(Submarks, ScoredPointsInQuestionOrderThenEncoded) {
+TEST(SubmarksString, ScoredPointsInQuestionOrderThenEncoded) {
     ImageView view;
     AddTextAt(view, 600, 600, QStringLiteral("2"));
     AddTextAt(view, 700, 700, QStringLiteral("0.5"));
@@ -94,7 +94,7 @@ TEST(Submarks, ScoredPointsInQuestionOrderThenEncoded) {
     EXPECT_EQ(BuildSubmarks(other, kTwoPoints), QStringLiteral("2:3|"));
 }
 
-TEST(Submarks, EncodingKeepsTheUnreservedSetAndEncodesEveryOtherByteOnce) {
+TEST(SubmarksString, EncodingKeepsTheUnreservedSetAndEncodesEveryOtherByteOnce) {
     struct Case {
         QString plain;
         QString encoded;
@@ -135,7 +135,7 @@ TEST(ExceptionClass, ItemsGiveTheirFlagAndDescription) {
     }
 }
 
-TEST(Checks, EveryPointScoredAndWithinItsRange) {
+TEST(SubmissionChecks, EveryPointScoredAndWithinItsRange) {
     ImageView view;
     EXPECT_TRUE(AllPointsMarked(view, {}));
     AddTextAt(view, 100, 100, QStringLiteral("6"));
@@ -150,7 +150,7 @@ TEST(Checks, EveryPointScoredAndWithinItsRange) {
     EXPECT_EQ(OutOfRangePoints(view, kTwoPoints), QString()) << "both ends of a range are allowed";
 }
 
-TEST(Checks, TheFirstFailingCheckStopsWithItsMessage) {
+TEST(SubmissionChecks, TheFirstFailingCheckStopsWithItsMessage) {
     struct Case {
         const char* name;
         QStringList texts; // at (100, 100) + 10k for point 1, and (600, 600) for the second text
@@ -195,7 +195,7 @@ TEST(Checks, TheFirstFailingCheckStopsWithItsMessage) {
     }
 }
 
-TEST(Checks, AnErrorInTheTotalCheckIsReportedAndTheChecksGoOn) {
+TEST(SubmissionChecks, AnErrorInTheTotalCheckIsReportedAndTheChecksGoOn) {
     ImageView view;
     AddTextAt(view, 100, 100, QStringLiteral("1"));
     AddTextAt(view, 600, 600, QStringLiteral("1"));

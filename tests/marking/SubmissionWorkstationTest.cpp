@@ -27,9 +27,9 @@ QString Wire(const QString& text) {
 
 } // namespace
 
-class Submission : public MarkingWindowTest {};
+class SubmissionOnPaper : public MarkingWindowTest {};
 
-TEST_F(Submission, TypedScoresGoOutAsTheExactRequestAndTheWorkstationClears) {
+TEST_F(SubmissionOnPaper, TypedScoresGoOutAsTheExactRequestAndTheWorkstationClears) {
     Open(kTwoPointQuestion);
     LoadPaper();
     const QString student = context.StudentId;
@@ -84,7 +84,7 @@ TEST_F(Submission, TypedScoresGoOutAsTheExactRequestAndTheWorkstationClears) {
     EXPECT_EQ(Requests(QStringLiteral("/SaveSymbol")).size(), 1);
 }
 
-TEST_F(Submission, EachExceptionClassSendsItsFlagAndDescription) {
+TEST_F(SubmissionOnPaper, EachExceptionClassSendsItsFlagAndDescription) {
     Open(kTwoPointQuestion);
     for (int item = 0; item < 5; ++item) {
         LoadPaper();
@@ -102,7 +102,7 @@ TEST_F(Submission, EachExceptionClassSendsItsFlagAndDescription) {
     }
 }
 
-TEST_F(Submission, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) {
+TEST_F(SubmissionOnPaper, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) {
     Open(kTwoPointQuestion);
     LoadPaper();
     const QString student = context.StudentId;
@@ -137,7 +137,7 @@ TEST_F(Submission, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) {
     EXPECT_FALSE(window->PaperLoaded);
 }
 
-TEST_F(Submission, ChecksStopTheSubmissionWithTheirMessagesAndKeepEverything) {
+TEST_F(SubmissionOnPaper, ChecksStopTheSubmissionWithTheirMessagesAndKeepEverything) {
     Open(kTwoPointQuestion);
     LoadPaper();
     struct Case {
@@ -164,7 +164,7 @@ TEST_F(Submission, ChecksStopTheSubmissionWithTheirMessagesAndKeepEverything) {
     EXPECT_TRUE(Requests(QStringLiteral("/SaveSymbol")).isEmpty());
 }
 
-TEST_F(Submission, AnnotationsReachTheServerIntactWhateverTheyHold) {
+TEST_F(SubmissionOnPaper, AnnotationsReachTheServerIntactWhateverTheyHold) {
     Open(kTwoPointQuestion);
     LoadPaper();
     window->ActSetAllZero->trigger();
@@ -182,7 +182,7 @@ TEST_F(Submission, AnnotationsReachTheServerIntactWhateverTheyHold) {
         Requests(QStringLiteral("/SaveSymbol"))[0].contains(QStringLiteral("A%231%20%26%20b%2Bc%2520")));
 }
 
-TEST_F(Submission, WithAutoLoadTheNextPaperComesAtOnce) {
+TEST_F(SubmissionOnPaper, WithAutoLoadTheNextPaperComesAtOnce) {
     Open(kTwoPointQuestion, /*autoLoadPaper=*/true);
     LoadPaper();
     const QString first = context.StudentId;
