@@ -10,12 +10,14 @@
 #include "platform/core/Prompt.h"
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/JpegDecodeArea.h"
+#include "platform/ui/ObjectShape.h"
 #include "server/TextRules.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,12 +26,7 @@
 #include <exception>
 
 namespace marking {
-namespace {
-
-// Largest side and area of a stacked picture (the image view refuses larger ones too).
-constexpr qint64 kMaxPictureSide = 1 << 20;
-
-} // namespace
+namespace {} // namespace
 
 // ---- Page view --------------------------------------------------------------------------------------
 
@@ -62,31 +59,6 @@ bool PageView::DecodeArea(const QRect& area, QImage& into, const QPoint& at) con
 }
 
 // ---- Pure helpers -----------------------------------------------------------------------------------
-
-int GrowForPiece(QImage& picture, const QSize& piece) {
-    const int oldWidth = picture.isNull() ? 0 : picture.width();
-    const int oldHeight = picture.isNull() ? 0 : picture.height();
-    const qint64 width = std::max<qint64>(oldWidth, std::max(piece.width(), 0));
-    const qint64 height = qint64(oldHeight) + std::max(piece.height(), 0);
-    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > platform::kMaxDecodedPixels)
-        return -1;
-    if (width == oldWidth && height == oldHeight) return oldHeight;
-    QImage grown(int(width), int(height), QImage::Format_RGB888);
-    if (grown.isNull()) return -1;
-    const auto white = [&grown](int y, int x, qint64 count) {
-        if (count > 0) std::memset(grown.scanLine(y) + qsizetype(x) * 3, 0xff, size_t(count) * 3);
-    };
-    // Old rows keep their pixels and get white on the right; the piece's rows are left for the piece,
-    // white only right of it.
-    for (int y = 0; y < oldHeight; ++y) {
-        std::memcpy(grown.scanLine(y), picture.constScanLine(y), size_t(oldWidth) * 3);
-        white(y, oldWidth, width - oldWidth);
-    }
-    for (int y = oldHeight; y < height; ++y)
-        white(y, piece.width(), width - piece.width());
-    picture.swap(grown);
-    return oldHeight;
-}
 
 QString FetchStatusText(qint64 fetchMs) {
     return QStringLiteral("提卷") + QString::number(fetchMs) + QStringLiteral("毫秒");
@@ -153,6 +125,99 @@ void ClearView(platform::ImageView& view) {
 
 } // namespace
 
+// ---- One cut ----------------------------------------------------------------------------------------
+
+namespace {
+
+marking::PageView* PageViewOfSlot(const QList<platform::ImageView*>& views, int slot) {
+    if (slot < 0 || slot >= views.size()) return nullptr;
+    return qobject_cast<marking::PageView*>(views[slot]);
+}
+
+} // namespace
+
+namespace {
+
+// Fetches the page of cut i (or finds it in its slot) and tells which part of it the cut is.
+marking::CutPiece FetchCut(TFrmMainWindow& window, int i) {
+    TPublicFuctionObject& context = window.Context();
+    const TCutRecord cut = context.Cuts[i];
+    const bool automatic = context.CutMode == marking::kAutomaticCutMode;
+    const int slot = context.FindImageSlot(cut.PageNo);
+    const bool slotKnown = slot >= 0 && slot < context.ImageSlots.size();
+    QElapsedTimer clock;
+    clock.start();
+
+    // The page view of the slot; a page with no view of its own (more pages than page views, or every slot
+    // taken by other pages) goes through the spare view, so a cut never comes from another page.
+    marking::PageView* page = PageViewOfSlot(window.PageViews, slot);
+    const bool heldByOther = automatic && slotKnown && context.ImageSlots[slot].Loaded &&
+                             context.ImageSlots[slot].PageNo != cut.PageNo;
+    const QString url = context.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo);
+    if (!page || heldByOther) {
+        auto* spare = qobject_cast<marking::PageView*>(window.SparePageView);
+        if (!spare) {
+            spare = new marking::PageView(window.WorkPageControl);
+            spare->SetHttpClient(&context.Http());
+            spare->hide();
+            window.SparePageView = spare;
+        }
+        spare->LoadPage(url);
+        page = spare;
+    } else {
+        if (!automatic || !context.ImageSlots[slot].Loaded) page->LoadPage(url);
+        context.ImageSlots[slot].PageNo = cut.PageNo;
+        context.ImageSlots[slot].Loaded = true;
+    }
+
+    marking::CutPiece piece;
+    piece.fetchMs = clock.elapsed();
+    // A page that could not be fetched leaves a white strip of the cut's size, so the cuts below it and
+    // the knowledge points' frames stay where the question parameters put them.
+    if (page->HasPage()) {
+        piece.jpeg = page->Jpeg();
+        const QRect whole(QPoint(0, 0), page->PageSize());
+        piece.area = automatic ? marking::CutArea(cut) & whole : whole;
+    } else {
+        piece.area = QRect(QPoint(0, 0), marking::CutArea(cut).size());
+    }
+    return piece;
+}
+
+// Every cut of the paper in hand, stacked into the target's picture; the boxes are laid over it.
+void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
+                    const std::vector<platform::VectorObject>& boxes = {}) {
+    std::vector<marking::CutPiece> pieces;
+    for (int i = 0; i < window.Context().Cuts.size(); ++i)
+        pieces.push_back(FetchCut(window, i));
+    if (pieces.empty()) return;
+    window.LoadStatusText = marking::FetchStatusText(pieces.back().fetchMs);
+    const qint64 ms = marking::StackPieces(target.Image(), pieces, boxes);
+    target.Update();
+    window.LoadStatusText += marking::CropStatusText(std::max<qint64>(ms, 0));
+}
+
+} // namespace
+
+void TFrmMainWindow::ComposeCut(int i, platform::ImageView& target) {
+    if (i < 0 || i >= context_.Cuts.size()) return;
+    const marking::CutPiece piece = FetchCut(*this, i);
+    LoadStatusText = marking::FetchStatusText(piece.fetchMs);
+    QElapsedTimer clock;
+    clock.start();
+    QImage& picture = target.Image();
+    if (i == 0) picture = QImage();
+    const QSize size = piece.area.isValid() ? piece.area.size() : QSize(0, 0);
+    const int y = marking::GrowForPiece(picture, size);
+    if (y >= 0 && !size.isEmpty() &&
+        (piece.jpeg.isEmpty() || !platform::DecodeJpegArea(piece.jpeg, piece.area, picture, QPoint(0, y)))) {
+        for (int row = y; row < y + size.height(); ++row)
+            std::memset(picture.scanLine(row), 0xff, size_t(size.width()) * 3);
+    }
+    target.Update();
+    LoadStatusText += marking::CropStatusText(clock.elapsed());
+}
+
 // ---- Loading a paper --------------------------------------------------------------------------------
 
 void TFrmMainWindow::ActLoadPaperExecute() {
@@ -209,8 +274,8 @@ void TFrmMainWindow::BuildPaperPicture() {
         ClearView(thumbnail);
         // No marks of an earlier paper may stay on this one.
         main.RemoveAllObjects();
-        for (int i = 0; i < cuts; ++i)
-            ComposeCut(i, main);
+        main.ClearSelection();
+        ComposeAllCuts(*this, main);
         // One knowledge point: the whole picture is its frame, whatever the parameters said.
         TSubQuestion& point = context_.SubQuestions[0];
         point.FrameLeft = 0;
@@ -224,12 +289,29 @@ void TFrmMainWindow::BuildPaperPicture() {
 
     ClearView(thumbnail);
     ClearView(main);
-    ClearView(composition);
+    // The composition view keeps its picture's buffer for the next one (it is never seen).
+    composition.ClearSelection();
+    composition.RemoveAllObjects();
+    if (cuts == 0) composition.ClearImage();
     AddFrameLabels();
-    for (int i = 0; i < cuts; ++i)
-        ComposeCut(i, composition);
-    // The frames become part of the paper: the marker sees them and cannot move or delete them.
-    composition.FlattenObjects();
+    // The frames become part of the paper: the marker sees them and cannot move or delete them. Their
+    // translucent boxes are laid over the rows while those are decoded; outlines and names are painted
+    // after.
+    std::vector<platform::VectorObject> boxes, lines;
+    for (int pos = 0; pos < composition.ObjectCount(); ++pos) {
+        platform::VectorObject frame = *composition.Object(composition.ObjectHandle(pos));
+        if (!frame.IsVisible()) continue;
+        if (frame.brushStyle == platform::BrushStyle::Solid) boxes.push_back(frame);
+        frame.brushStyle = platform::BrushStyle::None;
+        lines.push_back(frame);
+    }
+    ComposeAllCuts(*this, composition, boxes);
+    if (!composition.Image().isNull()) {
+        QPainter painter(&composition.Image());
+        painter.setRenderHint(QPainter::Antialiasing, composition.SmoothObjects());
+        for (const platform::VectorObject& frame : lines)
+            platform::PaintObject(painter, frame);
+    }
     composition.viewport()->update();
     main.SetImage(composition.Image());
     thumbnail.SetImage(composition.Image());
@@ -243,70 +325,6 @@ void TFrmMainWindow::AddFrameLabels() {
     for (TSubQuestion& point : context_.SubQuestions)
         point.FrameObject = composition.AddObject(
             marking::FrameLabel(composition.NewObjectDefaults(), point, context_.ViewQuestionName));
-}
-
-// ---- One cut ----------------------------------------------------------------------------------------
-
-namespace {
-
-marking::PageView* PageViewOfSlot(const QList<platform::ImageView*>& views, int slot) {
-    if (slot < 0 || slot >= views.size()) return nullptr;
-    return qobject_cast<marking::PageView*>(views[slot]);
-}
-
-} // namespace
-
-void TFrmMainWindow::ComposeCut(int i, platform::ImageView& target) {
-    if (i < 0 || i >= context_.Cuts.size()) return;
-    const TCutRecord cut = context_.Cuts[i];
-    const bool automatic = context_.CutMode == marking::kAutomaticCutMode;
-    const int slot = context_.FindImageSlot(cut.PageNo);
-    const bool slotKnown = slot >= 0 && slot < context_.ImageSlots.size();
-    QElapsedTimer clock;
-    clock.start();
-
-    // The page view of the slot; a page with no view of its own (more pages than page views, or every slot
-    // taken by other pages) goes through the spare view, so a cut never comes from another page.
-    marking::PageView* page = PageViewOfSlot(PageViews, slot);
-    const bool heldByOther = automatic && slotKnown && context_.ImageSlots[slot].Loaded &&
-                             context_.ImageSlots[slot].PageNo != cut.PageNo;
-    if (!page || heldByOther) {
-        auto* spare = qobject_cast<marking::PageView*>(SparePageView);
-        if (!spare) {
-            spare = new marking::PageView(WorkPageControl);
-            spare->SetHttpClient(&context_.Http());
-            spare->hide();
-            SparePageView = spare;
-        }
-        spare->LoadPage(context_.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo));
-        page = spare;
-    } else {
-        if (!automatic || !context_.ImageSlots[slot].Loaded)
-            page->LoadPage(context_.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo));
-        context_.ImageSlots[slot].PageNo = cut.PageNo;
-        context_.ImageSlots[slot].Loaded = true;
-    }
-    LoadStatusText = marking::FetchStatusText(clock.elapsed());
-    clock.restart();
-
-    // A page that could not be fetched leaves a white strip of the cut's size, so the cuts below it and
-    // the knowledge points' frames stay where the question parameters put them.
-    QRect area = automatic ? marking::CutArea(cut) : QRect(QPoint(0, 0), page->PageSize());
-    if (page->HasPage())
-        area &= QRect(QPoint(0, 0), page->PageSize());
-    else if (!automatic)
-        area = QRect(QPoint(0, 0), marking::CutArea(cut).size());
-    const QSize piece = area.isValid() ? area.size() : QSize(0, 0);
-
-    QImage& picture = target.Image();
-    if (i == 0) picture = QImage();
-    const int y = marking::GrowForPiece(picture, piece);
-    if (y >= 0 && !piece.isEmpty() && !page->DecodeArea(area, picture, QPoint(0, y))) {
-        for (int row = y; row < y + piece.height(); ++row)
-            std::memset(picture.scanLine(row), 0xff, size_t(piece.width()) * 3);
-    }
-    target.Update();
-    LoadStatusText += marking::CropStatusText(clock.elapsed());
 }
 
 // ---- Page views -------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 namespace marking {
 
 // The cut mode in which cuts are cropped out of page images (any other mode: each cut has an image).
@@ -34,6 +36,8 @@ public:
     void DropPage();
     // Decodes `area` of the page (clipped to it) into `into` at `at`.
     bool DecodeArea(const QRect& area, QImage& into, const QPoint& at) const;
+    // The page as downloaded (shared, not copied).
+    QByteArray Jpeg() const { return m_jpeg; }
 
 private:
     QByteArray m_jpeg;
@@ -45,6 +49,27 @@ private:
 // the picture would exceed the largest picture a view accepts (nothing changes then). The first piece
 // (an empty picture) makes a picture of exactly the piece's size.
 int GrowForPiece(QImage& picture, const QSize& piece);
+
+// One cut ready to be placed: its page as downloaded and the cut's area there. Without a page the piece
+// is a white strip of the area's size (the cut's own size), so what lies below it stays in place.
+struct CutPiece {
+    QByteArray jpeg;
+    QRect area;
+    qint64 fetchMs = 0;
+};
+
+// Stacks the pieces top to bottom, left-aligned, into `picture` (as wide as the widest piece, white where
+// no piece lies), decoding only the rows and columns of each piece. The pieces are shared out between this
+// thread and one more, so two pages decode at once. Each box of `translucentBoxes` is then laid over the
+// pixels with its brush colour and transparency, while the rows are decoded anyway. `picture` keeps its
+// buffer when it has the right size already and nobody else holds it. Returns the milliseconds the last
+// piece took, or -1 when the stacked picture would be larger than a view accepts (`picture` is then
+// empty).
+qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
+                   const std::vector<platform::VectorObject>& translucentBoxes);
+
+// Lays `colour` over the pixels of `box` (clipped to the picture) at opacity alpha / 255.
+void BlendBox(QImage& picture, const QRect& box, const QColor& colour, int alpha);
 
 // "提卷" + t1 + "毫秒" and "切割" + t2 + "毫秒".
 QString FetchStatusText(qint64 fetchMs);

@@ -123,6 +123,12 @@ void TFrmMainWindow::RebuildScorePanel() {
     FillCallBackNumbers(permission.BufferSize);
     EnsurePageViews(context_.PageViewCount);
 
+    // The edits are made anew, but the texts of the paper in hand stay: an edit emptied by a resize would
+    // turn the typed or recalled score at its anchor into "?" with the next key release, and the marker
+    // would lose it without noticing.
+    QStringList texts;
+    for (const QLineEdit* edit : ScoreEdits)
+        texts.append(edit->text());
     qDeleteAll(ScoreEdits);
     qDeleteAll(ScoreLabels);
     ScoreEdits.clear();
@@ -149,23 +155,9 @@ void TFrmMainWindow::RebuildScorePanel() {
         ScoreEdits.append(edit);
         ScoreLabels.append(label);
     }
-    // The new edits show what the paper's marks say. Empty edits would turn the recalled or typed score at
-    // an anchor into "?" with the next key release, and the marker would lose it without noticing.
-    if (PaperLoaded) {
-        const marking::MarkTally tally = marking::TallyMarks(*ViewImageEnVect, points);
-        for (int i = 0; i < n; ++i) {
-            QString text;
-            if (context_.InputMode == marking::kMouseMode) {
-                text = tally.pointSums.value(i) > 0 ? DecimalText(tally.pointSums.value(i)) : QString();
-            } else {
-                const int mark =
-                    marking::FindAnchorMark(*ViewImageEnVect, QPoint(points[i].ScoreX, points[i].ScoreY));
-                const platform::VectorObject* object = ViewImageEnVect->Object(mark);
-                if (object && marking::ScoreOfText(object->text)) text = object->text;
-            }
-            ScoreEdits[i]->setText(text);
-        }
-    }
+    if (PaperLoaded && texts.size() == n)
+        for (int i = 0; i < n; ++i)
+            ScoreEdits[i]->setText(texts[i]);
 
     BuildScoreGrids(permission.MarkConfig);
     ApplyInputMode(context_.InputMode);

@@ -1,0 +1,169 @@
+// Stacking the cuts of a paper into one picture: the layout of the pieces, their decoding on two cores,
+// and the translucent knowledge-point boxes laid over them.
+#include "marking/PaperDisplay.h"
+
+#include "platform/ui/JpegDecode.h"
+#include "platform/ui/JpegDecodeArea.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+#include <system_error>
+
+namespace marking {
+namespace {
+
+// Largest side of a stacked picture (the image view refuses larger ones too).
+constexpr qint64 kMaxPictureSide = 1 << 20;
+
+bool PictureSizeAllowed(qint64 width, qint64 height) {
+    return width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= platform::kMaxDecodedPixels;
+}
+
+void FillWhite(uchar* line, int fromX, int toX) {
+    if (toX > fromX) std::memset(line + qsizetype(fromX) * 3, 0xff, size_t(toX - fromX) * 3);
+}
+
+// One piece's place in the stacked picture.
+struct Placement {
+    const CutPiece* piece;
+    QSize size;
+    int y;
+    qint64 ms = 0;
+};
+
+// Decodes one piece into its rows of the picture (a view onto them, so threads never share a QImage) and
+// lays the boxes over it.
+void Place(Placement& p, uchar* pictureBits, qsizetype stride, int pictureWidth,
+           const std::vector<platform::VectorObject>& boxes) {
+    QElapsedTimer clock;
+    clock.start();
+    if (p.size.height() > 0) {
+        QImage rows(pictureBits + qsizetype(p.y) * stride, pictureWidth, p.size.height(), stride,
+                    QImage::Format_RGB888);
+        const bool decoded = !p.piece->jpeg.isEmpty() && !p.size.isEmpty() &&
+                             platform::DecodeJpegArea(p.piece->jpeg, p.piece->area, rows, QPoint(0, 0));
+        for (int y = 0; y < rows.height(); ++y)
+            FillWhite(rows.scanLine(y), decoded ? p.size.width() : 0, pictureWidth);
+        for (const platform::VectorObject& box : boxes)
+            BlendBox(rows, box.Box().translated(0, -p.y), box.brushColor, box.transparency);
+    }
+    p.ms = clock.elapsed();
+}
+
+} // namespace
+
+int GrowForPiece(QImage& picture, const QSize& piece) {
+    const int oldWidth = picture.isNull() ? 0 : picture.width();
+    const int oldHeight = picture.isNull() ? 0 : picture.height();
+    const qint64 width = std::max<qint64>(oldWidth, std::max(piece.width(), 0));
+    const qint64 height = qint64(oldHeight) + std::max(piece.height(), 0);
+    if (!PictureSizeAllowed(width, height)) return -1;
+    if (width == oldWidth && height == oldHeight) return oldHeight;
+    QImage grown(int(width), int(height), QImage::Format_RGB888);
+    if (grown.isNull()) return -1;
+    const auto white = [&grown](int y, int x, qint64 count) {
+        if (count > 0) std::memset(grown.scanLine(y) + qsizetype(x) * 3, 0xff, size_t(count) * 3);
+    };
+    // Old rows keep their pixels and get white on the right; the piece's rows are left for the piece,
+    // white only right of it.
+    for (int y = 0; y < oldHeight; ++y) {
+        std::memcpy(grown.scanLine(y), picture.constScanLine(y), size_t(oldWidth) * 3);
+        white(y, oldWidth, width - oldWidth);
+    }
+    for (int y = oldHeight; y < height; ++y)
+        white(y, piece.width(), width - piece.width());
+    picture.swap(grown);
+    return oldHeight;
+}
+
+void BlendBox(QImage& picture, const QRect& box, const QColor& colour, int alpha) {
+    const QRect area = box & picture.rect();
+    alpha = std::clamp(alpha, 0, 255);
+    if (area.isEmpty() || alpha == 0 || picture.format() != QImage::Format_RGB888) return;
+    // p + (c - p) * a / 255, rounded; one 16-bit formula the compiler turns into vector code.
+    const auto mix = [alpha](int p, int c) {
+        const int t = (c - p) * alpha + 128;
+        return uchar(p + ((t + (t >> 8)) >> 8));
+    };
+    const int r = colour.red(), g = colour.green(), b = colour.blue();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* line = picture.scanLine(y) + qsizetype(area.left()) * 3;
+        const int bytes = area.width() * 3;
+        if (r == g && g == b) {
+            for (int k = 0; k < bytes; ++k)
+                line[k] = mix(line[k], r);
+        } else {
+            for (int k = 0; k < bytes; k += 3) {
+                line[k] = mix(line[k], r);
+                line[k + 1] = mix(line[k + 1], g);
+                line[k + 2] = mix(line[k + 2], b);
+            }
+        }
+    }
+}
+
+qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
+                   const std::vector<platform::VectorObject>& translucentBoxes) {
+    std::vector<Placement> placements;
+    qint64 width = 0, height = 0;
+    for (const CutPiece& piece : pieces) {
+        const QSize size = piece.area.isValid() ? piece.area.size() : QSize(0, 0);
+        placements.push_back({&piece, size, int(std::min<qint64>(height, kMaxPictureSide)), 0});
+        width = std::max<qint64>(width, size.width());
+        height += size.height();
+    }
+    if (!PictureSizeAllowed(width, height)) {
+        picture = QImage();
+        return -1;
+    }
+    if (width == 0 || height == 0) {
+        picture = QImage();
+        return 0;
+    }
+    // The last paper's buffer serves again when nobody else holds it: no fresh memory to fault in.
+    if (picture.size() != QSize(int(width), int(height)) || picture.format() != QImage::Format_RGB888 ||
+        !picture.isDetached())
+        picture = QImage(int(width), int(height), QImage::Format_RGB888);
+    if (picture.isNull()) return -1; // out of memory
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+
+    // Two lanes of about equal work, the bigger pieces first; the second lane runs on another core.
+    std::vector<Placement*> order;
+    for (Placement& p : placements)
+        order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const Placement* a, const Placement* b) {
+        return qint64(a->size.width()) * a->size.height() > qint64(b->size.width()) * b->size.height();
+    });
+    std::vector<Placement*> lanes[2];
+    qint64 load[2] = {0, 0};
+    for (Placement* p : order) {
+        const int lane = load[1] < load[0] ? 1 : 0;
+        lanes[lane].push_back(p);
+        load[lane] += qint64(p->size.width()) * p->size.height() + 1;
+    }
+    const auto run = [&](int lane) {
+        for (Placement* p : lanes[lane])
+            Place(*p, bits, stride, int(width), translucentBoxes);
+    };
+    std::future<void> other;
+    if (!lanes[1].empty()) {
+        try {
+            other = std::async(std::launch::async, run, 1);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does both lanes.
+        }
+    }
+    run(0);
+    if (other.valid())
+        other.get();
+    else if (!lanes[1].empty())
+        run(1);
+    return placements.back().ms;
+}
+
+} // namespace marking
