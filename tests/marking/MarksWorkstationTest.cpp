@@ -14,6 +14,12 @@ using tallyra::test::MarkingWindowTest;
 
 class MarksOnPaper : public MarkingWindowTest {
 protected:
+    // A paper in hand shown at 100 percent, so that mouse positions are exact image pixels.
+    void OpenPaperAtActualSize() {
+        Open(kTwoPointQuestion);
+        LoadPaper();
+        ActualSize();
+    }
     void ArmScore(const QString& score) {
         context.SymbolText = score;
         view().SetMode(InteractionMode::PutText);
@@ -54,9 +60,7 @@ TEST_F(MarksOnPaper, ToolsArmTheViewOnlyWithAPaper) {
 }
 
 TEST_F(MarksOnPaper, AClickPlacesTheArmedScoreCentredAboveItAndCountsIt) {
-    Open(kTwoPointQuestion);
-    LoadPaper();
-    ActualSize();
+    OpenPaperAtActualSize();
     ArmScore(QStringLiteral("3"));
     const QPoint click = insideFrame(0, 500, 300);
     ClickImage(click);
@@ -80,10 +84,8 @@ TEST_F(MarksOnPaper, AClickPlacesTheArmedScoreCentredAboveItAndCountsIt) {
 }
 
 TEST_F(MarksOnPaper, InMouseModeTheHiddenEditsFollowTheSums) {
-    Open(kTwoPointQuestion);
-    LoadPaper();
+    OpenPaperAtActualSize();
     context.InputMode = 1;
-    ActualSize();
     ArmScore(QStringLiteral("2.5"));
     ClickImage(insideFrame(0, 500, 300));
     EXPECT_EQ(edit(0)->text(), QStringLiteral("2.5"));
@@ -91,9 +93,7 @@ TEST_F(MarksOnPaper, InMouseModeTheHiddenEditsFollowTheSums) {
 }
 
 TEST_F(MarksOnPaper, APressOnAMarkPlacesNoTextOnTopAndTheReleaseRearms) {
-    Open(kTwoPointQuestion);
-    LoadPaper();
-    ActualSize();
+    OpenPaperAtActualSize();
     ArmScore(QStringLiteral("3"));
     const QPoint click = insideFrame(0, 500, 300);
     ClickImage(click);
@@ -110,9 +110,7 @@ TEST_F(MarksOnPaper, APressOnAMarkPlacesNoTextOnTopAndTheReleaseRearms) {
 }
 
 TEST_F(MarksOnPaper, ShapesCountAndARightPressRemovesTheNearestMark) {
-    Open(kTwoPointQuestion);
-    LoadPaper();
-    ActualSize();
+    OpenPaperAtActualSize();
     window->ActSymbolLine->trigger();
     DragImage(insideFrame(0, 100, 100), insideFrame(0, 300, 100));
     window->ActPutBox->trigger();
