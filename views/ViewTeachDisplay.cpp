@@ -96,12 +96,11 @@ void TFrmViewTech::ComposeCut(int i) {
 platform::ImageView& TFrmViewTech::PageViewFor(const TCutRecord& cut, bool automatic) {
     const QString url = context_.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo);
     const int slot = FindSlot(PageSlots, cut.PageNo);
+    // The extra slot has no page view and is never marked loaded, so the rule never falls back to a slot
+    // holding another page: a page beyond the page views passes through a view of its own, every time.
     platform::ImageView* view =
         slot < PageSlots.size() && slot < PageViews.size() ? PageViews[slot] : nullptr;
-    // With every slot taken by other pages the rule falls back to slot 0, whose page is not this one.
-    if (view && automatic && PageSlots[slot].Loaded && PageSlots[slot].PageNo != cut.PageNo) view = nullptr;
     if (!view) {
-        // More pages than page views: this one passes through a view of its own, fetched every time.
         if (!SparePageView) {
             SparePageView = new platform::ImageView(WorkPageControl);
             SparePageView->setObjectName(QStringLiteral("SparePageView"));

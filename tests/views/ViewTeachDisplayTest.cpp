@@ -1,9 +1,12 @@
 // The commentary viewer's display against a loopback server with real JPEG pages: the composed answer,
 // the turn box, the marks of each turn, zoom and close.
 #include "tests/views/ViewTeachFixture.h"
+
+#include "app/ErrorReport.h"
 #include "views/ViewTeachMarks.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -277,10 +280,11 @@ TEST_F(ViewTeachTurnTest, ZoomButtonsScaleTheCurrentZoomAndADisplayKeepsIt) {
     EXPECT_EQ(w->ImageEnVect->GetWheelAction(), platform::WheelAction::Zoom);
 }
 
-TEST_F(ViewTeachTurnTest, ExitClosesAfterDisplayingTheSelectedStudentOnceMore) {
+TEST_F(ViewTeachTurnTest, ExitEndsTheModalRunAfterDisplayingTheSelectedStudentOnceMore) {
     Select(*w, 0);
     server.ClearTargets();
-    QTest::mouseClick(w->RzToolButton20, Qt::LeftButton);
+    QTimer::singleShot(0, w.get(), [this] { QTest::mouseClick(w->RzToolButton20, Qt::LeftButton); });
+    app::RunModal(*w);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->ListView->selectedItems().isEmpty());
     EXPECT_EQ(Count("\\S1_1.jpg"), 1);
