@@ -25,6 +25,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,6 +142,7 @@ struct Result {
     QSize picture;
     double client, straightforward, band;
     long peakKb, baseKb;
+    double heldMb; // pictures of the views and pages of the page views after a load
     bool identical;
 };
 
@@ -197,6 +199,19 @@ Result Measure(int dpi, int runs) {
             if (!window.PaperLoaded) qFatal("no paper came");
         }
         result.peakKb = StatusKb("VmHWM:");
+        // What the client holds with the page views full: the picture (the main view, the composition view
+        // and the thumbnail share one buffer unless they differ) and the downloaded pages.
+        qint64 held = 0;
+        QList<qint64> seen;
+        for (const platform::ImageView* view :
+             {window.ViewImageEnVect, window.ViewImageEnVect1, window.MyImageEnView})
+            if (!seen.contains(view->Image().cacheKey() >> 32)) {
+                seen.append(view->Image().cacheKey() >> 32);
+                held += view->Image().sizeInBytes();
+            }
+        for (const platform::ImageView* view : window.PageViews)
+            if (const auto* page = qobject_cast<const marking::PageView*>(view)) held += page->Jpeg().size();
+        result.heldMb = double(held) / (1024.0 * 1024.0);
         result.baseKb = before;
         result.client = Median(times);
         result.picture = window.ViewImageEnVect->Image().size();
@@ -240,21 +255,43 @@ int main(int argc, char** argv) {
                                         QStringLiteral("15"));
     const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Resolutions, comma separated."),
                                        QStringLiteral("list"), QStringLiteral("200,300"));
-    parser.addOptions({runsOption, dpiOption});
+    const QCommandLineOption noHeadOption(QStringLiteral("no-head"),
+                                          QStringLiteral("Print the figures only."));
+    parser.addOptions({runsOption, dpiOption, noHeadOption});
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
-    std::printf("paper load, demo question %s, median of %d loads\n", qPrintable(kQuestion), runs);
-    std::printf("%4s %5s %11s %9s %13s %9s %15s %11s %17s %9s\n", "dpi", "cuts", "picture", "client",
-                "straight", "band", "client/straight", "client/band", "peak MB (+load)", "identical");
+    if (!parser.isSet(noHeadOption)) {
+        std::printf("paper load, demo question %s, median of %d loads\n", qPrintable(kQuestion), runs);
+        std::printf("%4s %5s %11s %9s %13s %9s %15s %11s %17s %8s %9s\n", "dpi", "cuts", "picture", "client",
+                    "straight", "band", "client/straight", "client/band", "peak MB (+load)", "held MB",
+                    "identical");
+        std::fflush(stdout);
+    }
+    const QStringList resolutions = parser.value(dpiOption).split(QLatin1Char(','));
+    if (resolutions.size() > 1) {
+        // One process per resolution, so each peak is its own.
+        int status = 0;
+        for (const QString& dpi : resolutions) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--dpi"), dpi,
+                         QStringLiteral("--no-head")});
+            child.waitForFinished(-1);
+            std::fputs(child.readAllStandardOutput().constData(), stdout);
+            status |= child.exitCode();
+        }
+        return status;
+    }
     bool allIdentical = true;
-    for (const QString& item : parser.value(dpiOption).split(QLatin1Char(','))) {
+    for (const QString& item : resolutions) {
         const Result r = Measure(item.toInt(), runs);
         allIdentical = allIdentical && r.identical;
-        std::printf("%4d %2d/%-2d %5dx%-5d %6.1f ms %10.1f ms %6.1f ms %15.2f %11.2f %8.1f (+%5.1f) %9s\n",
+        std::printf("%4d %2d/%-2d %5dx%-5d %6.1f ms %10.1f ms %6.1f ms %15.2f %11.2f %8.1f (+%5.1f) %8.1f %9s\n",
                     r.dpi, r.cuts, r.pages, r.picture.width(), r.picture.height(), r.client,
                     r.straightforward, r.band, r.client / r.straightforward, r.client / r.band,
-                    r.peakKb / 1024.0, (r.peakKb - r.baseKb) / 1024.0, r.identical ? "yes" : "NO");
+                    r.peakKb / 1024.0, (r.peakKb - r.baseKb) / 1024.0, r.heldMb, r.identical ? "yes" : "NO");
         std::fflush(stdout);
     }
     return allIdentical ? 0 : 1;

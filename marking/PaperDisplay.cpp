@@ -295,22 +295,26 @@ void TFrmMainWindow::BuildPaperPicture() {
     if (cuts == 0) composition.ClearImage();
     AddFrameLabels();
     // The frames become part of the paper: the marker sees them and cannot move or delete them. Their
-    // translucent boxes are laid over the rows while those are decoded; outlines and names are painted
-    // after.
-    std::vector<platform::VectorObject> boxes, lines;
+    // boxes are laid over the rows while those are decoded; names (and any other shape) are painted after.
+    std::vector<platform::VectorObject> boxes, painted;
     for (int pos = 0; pos < composition.ObjectCount(); ++pos) {
         platform::VectorObject frame = *composition.Object(composition.ObjectHandle(pos));
         if (!frame.IsVisible()) continue;
-        if (frame.brushStyle == platform::BrushStyle::Solid) boxes.push_back(frame);
+        if (!marking::IsBoxShaped(frame)) {
+            painted.push_back(frame);
+            continue;
+        }
+        boxes.push_back(frame);
         frame.brushStyle = platform::BrushStyle::None;
-        lines.push_back(frame);
+        frame.penStyle = platform::PenStyle::None;
+        if (!frame.text.isEmpty()) painted.push_back(frame);
     }
     ComposeAllCuts(*this, composition, boxes);
-    if (!composition.Image().isNull()) {
+    if (!composition.Image().isNull() && !painted.empty()) {
         QPainter painter(&composition.Image());
         painter.setRenderHint(QPainter::Antialiasing, composition.SmoothObjects());
-        for (const platform::VectorObject& frame : lines)
-            platform::PaintObject(painter, frame);
+        for (const platform::VectorObject& object : painted)
+            platform::PaintObject(painter, object);
     }
     composition.viewport()->update();
     main.SetImage(composition.Image());

@@ -60,16 +60,15 @@ struct CutPiece {
 
 // Stacks the pieces top to bottom, left-aligned, into `picture` (as wide as the widest piece, white where
 // no piece lies), decoding only the rows and columns of each piece. The pieces are shared out between this
-// thread and one more, so two pages decode at once. Each box of `translucentBoxes` is then laid over the
-// pixels with its brush colour and transparency, while the rows are decoded anyway. `picture` keeps its
-// buffer when it has the right size already and nobody else holds it. Returns the milliseconds the last
-// piece took, or -1 when the stacked picture would be larger than a view accepts (`picture` is then
-// empty).
+// thread and one more, so two pages decode at once. The fill and outline of each of `boxes` (box-shaped
+// objects: boxes and texts) are laid over the rows while those are decoded anyway, looking as the image
+// view paints them; texts are left to the caller. `picture` keeps its buffer when it has the right size
+// already and nobody else holds it. Returns the milliseconds the last piece took, or -1 when the stacked
+// picture would be larger than a view accepts (`picture` is then empty).
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
-                   const std::vector<platform::VectorObject>& translucentBoxes);
-
-// Lays `colour` over the pixels of `box` (clipped to the picture) at opacity alpha / 255.
-void BlendBox(QImage& picture, const QRect& box, const QColor& colour, int alpha);
+                   const std::vector<platform::VectorObject>& boxes);
+// Whether StackPieces can lay this object over the rows (a box or a text box shape).
+bool IsBoxShaped(const platform::VectorObject& object);
 
 // "提卷" + t1 + "毫秒" and "切割" + t2 + "毫秒".
 QString FetchStatusText(qint64 fetchMs);

@@ -1,5 +1,5 @@
 // Stacking the cuts of a paper into one picture: the layout of the pieces, their decoding on two cores,
-// and the translucent knowledge-point boxes laid over them.
+// and the knowledge points' boxes laid over them.
 #include "marking/PaperDisplay.h"
 
 #include "platform/ui/JpegDecode.h"
@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <system_error>
@@ -25,6 +26,49 @@ bool PictureSizeAllowed(qint64 width, qint64 height) {
 
 void FillWhite(uchar* line, int fromX, int toX) {
     if (toX > fromX) std::memset(line + qsizetype(fromX) * 3, 0xff, size_t(toX - fromX) * 3);
+}
+
+// Lays `colour` over the pixels of `box` (clipped to the picture) at opacity alpha / 255:
+// p + (c - p) * a / 255, rounded.
+void BlendBox(QImage& picture, const QRect& box, const QColor& colour, int alpha) {
+    const QRect area = box & picture.rect();
+    alpha = std::clamp(alpha, 0, 255);
+    if (area.isEmpty() || alpha == 0) return;
+    const int channel[3] = {colour.red(), colour.green(), colour.blue()};
+    const bool grey = channel[0] == channel[1] && channel[1] == channel[2];
+    // p (255 - a) + c a + 128 fits 16 bits, and so does x + (x >> 8): plain 16-bit lanes for the vector unit.
+    const auto mix = [alpha](uchar p, std::uint16_t ca) {
+        const std::uint16_t x = std::uint16_t(p * (255 - alpha) + ca);
+        return uchar(std::uint16_t(x + (x >> 8)) >> 8);
+    };
+    const std::uint16_t ca[3] = {std::uint16_t(channel[0] * alpha + 128),
+                                 std::uint16_t(channel[1] * alpha + 128),
+                                 std::uint16_t(channel[2] * alpha + 128)};
+    const int bytes = area.width() * 3;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* line = picture.scanLine(y) + qsizetype(area.left()) * 3;
+        if (grey) {
+            for (int k = 0; k < bytes; ++k)
+                line[k] = mix(line[k], ca[0]);
+        } else {
+            for (int k = 0; k < bytes; k += 3)
+                for (int c = 0; c < 3; ++c)
+                    line[k + c] = mix(line[k + c], ca[c]);
+        }
+    }
+}
+
+// The fill, then the outline (inside the box, as wide as the pen), as the image view paints a box.
+void LayBoxOver(QImage& rows, const platform::VectorObject& o, int dy) {
+    const QRect box = o.Box().translated(0, -dy);
+    if (o.brushStyle == platform::BrushStyle::Solid) BlendBox(rows, box, o.brushColor, o.transparency);
+    if (o.penStyle != platform::PenStyle::Solid) return;
+    const int pen = std::clamp(o.penWidth, 1, std::max(1, std::min(box.width(), box.height()) / 2));
+    const int inner = std::max(box.height() - 2 * pen, 0);
+    BlendBox(rows, QRect(box.left(), box.top(), box.width(), pen), o.penColor, o.transparency);
+    BlendBox(rows, QRect(box.left(), box.bottom() - pen + 1, box.width(), pen), o.penColor, o.transparency);
+    BlendBox(rows, QRect(box.left(), box.top() + pen, pen, inner), o.penColor, o.transparency);
+    BlendBox(rows, QRect(box.right() - pen + 1, box.top() + pen, pen, inner), o.penColor, o.transparency);
 }
 
 // One piece's place in the stacked picture.
@@ -49,12 +93,16 @@ void Place(Placement& p, uchar* pictureBits, qsizetype stride, int pictureWidth,
         for (int y = 0; y < rows.height(); ++y)
             FillWhite(rows.scanLine(y), decoded ? p.size.width() : 0, pictureWidth);
         for (const platform::VectorObject& box : boxes)
-            BlendBox(rows, box.Box().translated(0, -p.y), box.brushColor, box.transparency);
+            LayBoxOver(rows, box, p.y);
     }
     p.ms = clock.elapsed();
 }
 
 } // namespace
+
+bool IsBoxShaped(const platform::VectorObject& object) {
+    return object.kind == platform::ObjectKind::Box || object.IsText();
+}
 
 int GrowForPiece(QImage& picture, const QSize& piece) {
     const int oldWidth = picture.isNull() ? 0 : picture.width();
@@ -80,34 +128,8 @@ int GrowForPiece(QImage& picture, const QSize& piece) {
     return oldHeight;
 }
 
-void BlendBox(QImage& picture, const QRect& box, const QColor& colour, int alpha) {
-    const QRect area = box & picture.rect();
-    alpha = std::clamp(alpha, 0, 255);
-    if (area.isEmpty() || alpha == 0 || picture.format() != QImage::Format_RGB888) return;
-    // p + (c - p) * a / 255, rounded; one 16-bit formula the compiler turns into vector code.
-    const auto mix = [alpha](int p, int c) {
-        const int t = (c - p) * alpha + 128;
-        return uchar(p + ((t + (t >> 8)) >> 8));
-    };
-    const int r = colour.red(), g = colour.green(), b = colour.blue();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        uchar* line = picture.scanLine(y) + qsizetype(area.left()) * 3;
-        const int bytes = area.width() * 3;
-        if (r == g && g == b) {
-            for (int k = 0; k < bytes; ++k)
-                line[k] = mix(line[k], r);
-        } else {
-            for (int k = 0; k < bytes; k += 3) {
-                line[k] = mix(line[k], r);
-                line[k + 1] = mix(line[k + 1], g);
-                line[k + 2] = mix(line[k + 2], b);
-            }
-        }
-    }
-}
-
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
-                   const std::vector<platform::VectorObject>& translucentBoxes) {
+                   const std::vector<platform::VectorObject>& boxes) {
     std::vector<Placement> placements;
     qint64 width = 0, height = 0;
     for (const CutPiece& piece : pieces) {
@@ -148,7 +170,7 @@ qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
     }
     const auto run = [&](int lane) {
         for (Placement* p : lanes[lane])
-            Place(*p, bits, stride, int(width), translucentBoxes);
+            Place(*p, bits, stride, int(width), boxes);
     };
     std::future<void> other;
     if (!lanes[1].empty()) {
