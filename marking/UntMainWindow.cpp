@@ -178,7 +178,7 @@ TFrmMainWindow::~TFrmMainWindow() {
 }
 
 void TFrmMainWindow::CreateActions() {
-    struct Spec {
+    struct ActionDef {
         QAction** action;
         const char* name;
         QString caption;
@@ -188,7 +188,7 @@ void TFrmMainWindow::CreateActions() {
         ToolGlyph glyph;
     };
     const QString none;
-    const Spec specs[] = {
+    const ActionDef actionDefs[] = {
         {&ActLoadPaper, "ActLoadPaper", QStringLiteral("[F5]获取试题"),
          QStringLiteral("点此按钮可以获取一份新的试卷,快捷键为F5"), QKeySequence(Qt::Key_F5), true,
          ToolGlyph::Load},
@@ -301,14 +301,14 @@ void TFrmMainWindow::CreateActions() {
         {&ActSetAllZero, "ActSetAllZero", QStringLiteral("全零"), none, {}, true, ToolGlyph::AllZero},
         {&ActSetFullMark, "ActSetFullMark", QStringLiteral("满分"), none, {}, true, ToolGlyph::FullMark},
     };
-    for (const Spec& spec : specs) {
-        auto* action = new QAction(ToolIcon(spec.glyph), spec.caption, this);
-        action->setObjectName(QString::fromLatin1(spec.name));
-        if (!spec.hint.isEmpty()) action->setToolTip(spec.hint);
-        if (!spec.shortcut.isEmpty()) action->setShortcut(spec.shortcut);
-        action->setEnabled(spec.enabled);
+    for (const ActionDef& def : actionDefs) {
+        auto* action = new QAction(ToolIcon(def.glyph), def.caption, this);
+        action->setObjectName(QString::fromLatin1(def.name));
+        if (!def.hint.isEmpty()) action->setToolTip(def.hint);
+        if (!def.shortcut.isEmpty()) action->setShortcut(def.shortcut);
+        action->setEnabled(def.enabled);
         addAction(action); // short-cuts work wherever the focus is in the window
-        *spec.action = action;
+        *def.action = action;
     }
 }
 

@@ -147,8 +147,8 @@ bool DemoServer::Start(QString* error) {
         return fail(QStringLiteral("cannot open the log file: ") + why);
     if (!impl_->options.storeFile.isEmpty() && !impl_->state.OpenStore(impl_->options.storeFile, &why))
         return fail(QStringLiteral("cannot open the store file: ") + why);
-    for (const auto& spec : impl_->options.faults)
-        if (!impl_->faults.Set(spec)) return fail(QStringLiteral("unknown fault: ") + spec);
+    for (const auto& assignment : impl_->options.faults)
+        if (!impl_->faults.Set(assignment)) return fail(QStringLiteral("unknown fault: ") + assignment);
 
     auto& svr = impl_->server;
     // A kept-alive small answer would otherwise wait for the peer's delayed ACK.

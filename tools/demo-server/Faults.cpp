@@ -26,9 +26,9 @@ bool FaultTable::Set(const QString& path, const QString& kind, int times) {
     return true;
 }
 
-bool FaultTable::Set(const QString& spec) {
-    const qsizetype eq = spec.indexOf('=');
-    return eq > 0 && Set(spec.left(eq), spec.mid(eq + 1));
+bool FaultTable::Set(const QString& assignment) {
+    const qsizetype eq = assignment.indexOf('=');
+    return eq > 0 && Set(assignment.left(eq), assignment.mid(eq + 1));
 }
 
 void FaultTable::Clear(const QString& path) {

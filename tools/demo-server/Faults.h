@@ -25,7 +25,7 @@ public:
     // `times` < 0: until cleared; otherwise only the next `times` requests of the path.
     bool Set(const QString& path, const QString& kind, int times = -1);
     // "PATH=KIND"
-    bool Set(const QString& spec);
+    bool Set(const QString& assignment);
     void Clear(const QString& path);
     void ClearAll();
     // The fault for a request of this path, counting it as used.

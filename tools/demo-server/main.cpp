@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Inject a fault: PATH=500|empty|malformed|error|delay:MS "
                                                   "(repeatable)."),
-                                   QStringLiteral("spec"));
+                                   QStringLiteral("fault"));
     const QCommandLineOption eager(QStringLiteral("make-images-at-start"),
                                    QStringLiteral("Make every page image before serving."));
     parser.addOptions({port, dpi, students, log, store, fault, eager});
