@@ -83,8 +83,10 @@ TEST_F(DemoServerTest, QuestionParametersMatchTheDataSet) {
     // The shapes the later windows rely on.
     ASSERT_TRUE(ctx.GetParam("SX1702"));
     EXPECT_EQ(ctx.SubQuestions.size(), 3);
+    ASSERT_EQ(ctx.Cuts.size(), 3); // three cuts on two pages
     EXPECT_EQ(ctx.Cuts[0].PageNo, 1);
-    EXPECT_EQ(ctx.Cuts[1].PageNo, 2);
+    EXPECT_EQ(ctx.Cuts[1].PageNo, 1);
+    EXPECT_EQ(ctx.Cuts[2].PageNo, 2);
     ASSERT_TRUE(ctx.GetParam("SX0301"));
     EXPECT_EQ(ctx.SubQuestions.size(), 1);
     EXPECT_NE(ctx.CutMode, QStringLiteral("自动"));

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <algorithm>
+
 using tallyra::test::kThreePointQuestion;
 using tallyra::test::kTwoPointQuestion;
 using tallyra::test::MarkingWindowTest;
@@ -92,11 +94,13 @@ TEST_F(PaperDisplay, ThreePointPaperHasItsFramesPaintedIntoThePicture) {
     LoadPaper();
     EXPECT_EQ(ImageRequests(), 2);
 
-    // The demo's question 17: one cut on each page, stacked; three frames over them.
+    // The demo's question 17: two cuts on page 1 and one on page 2, stacked; three frames over them.
     const demo::Permission& q17 = *server.Data().FindPermission(kThreePointQuestion);
-    const QRect cut1 = q17.cuts[0].rect, cut2 = q17.cuts[1].rect;
+    ASSERT_EQ(q17.cuts.size(), 3u);
+    const QRect cut1 = q17.cuts[0].rect, cut2 = q17.cuts[1].rect, cut3 = q17.cuts[2].rect;
     const QImage& picture = view().Image();
-    ASSERT_EQ(picture.size(), QSize(std::max(cut1.width(), cut2.width()), cut1.height() + cut2.height()));
+    ASSERT_EQ(picture.size(), QSize(std::max({cut1.width(), cut2.width(), cut3.width()}),
+                                    cut1.height() + cut2.height() + cut3.height()));
     EXPECT_TRUE(window->ViewImageEnVect1->Image() == picture);
     EXPECT_TRUE(window->MyImageEnView->Image() == picture);
     EXPECT_EQ(window->ViewImageEnVect1->ObjectCount(), 3) << "the frames stay on the composition view";

@@ -173,15 +173,18 @@ DataSet BuildDataSet(int dpi, int studentsPerClass) {
     q17.markDesc = QStringLiteral("每问4分,按步骤给分");
     q17.markConfig = QStringLiteral("|0|1|2|3|4|");
     q17.bufferSize = 10;
-    q17.cuts = {{1, 1, d.PxRect(L.q17Page1), 1}, {2, 2, d.PxRect(L.q17Page2), 2}};
     {
-        const QRect first = StackedRect(q17.cuts, 0, 0);
-        const int half = first.height() / 2;
+        // Page 1's answer area is cut in two at the line between the first two points, so the paper has three
+        // cuts on two pages; stacked, the two halves give back the page-1 area unchanged.
+        const QRect page1 = d.PxRect(L.q17Page1);
+        const int half = page1.height() / 2;
+        q17.cuts = {{1, 1, QRect(page1.left(), page1.top(), page1.width(), half), 1},
+                    {2, 1, QRect(page1.left(), page1.top() + half, page1.width(), page1.height() - half), 1},
+                    {3, 2, d.PxRect(L.q17Page2), 2}};
         q17.points = {
-            Point(d, QStringLiteral("1"), QStringLiteral("单调区间"), 4, QRect(0, 0, first.width(), half)),
-            Point(d, QStringLiteral("2"), QStringLiteral("最值"), 4,
-                  QRect(0, half, first.width(), first.height() - half)),
-            Point(d, QStringLiteral("3"), QStringLiteral("恒成立"), 4, StackedRect(q17.cuts, 1, 1)),
+            Point(d, QStringLiteral("1"), QStringLiteral("单调区间"), 4, StackedRect(q17.cuts, 0, 0)),
+            Point(d, QStringLiteral("2"), QStringLiteral("最值"), 4, StackedRect(q17.cuts, 1, 1)),
+            Point(d, QStringLiteral("3"), QStringLiteral("恒成立"), 4, StackedRect(q17.cuts, 2, 2)),
         };
     }
 
