@@ -20,18 +20,6 @@ namespace {
 // stall the window.
 constexpr int kMostCallBackNumbers = 999;
 
-// Window painting is suspended for the whole call-back and resumed however it ends.
-class PaintingSuspended {
-public:
-    explicit PaintingSuspended(QWidget& window) : window_(window) { window_.setUpdatesEnabled(false); }
-    ~PaintingSuspended() { window_.setUpdatesEnabled(true); }
-    PaintingSuspended(const PaintingSuspended&) = delete;
-    PaintingSuspended& operator=(const PaintingSuspended&) = delete;
-
-private:
-    QWidget& window_;
-};
-
 } // namespace
 
 int TFrmMainWindow::CallBackNumber() const {
@@ -55,7 +43,7 @@ void TFrmMainWindow::ActCallBackExecute() {
     }
     context_.SymbolText.clear();
     ActLoadPaper->setEnabled(false);
-    PaintingSuspended suspended(*this);
+    PaintingSuspended suspended(this); // for the whole call-back
 
     ViewImageEnVect->RemoveAllObjects();
     ViewImageEnVect->ClearImage();

@@ -102,21 +102,6 @@ bool HistoryInUse(const QString& markType, int markTimes) {
 
 namespace {
 
-// Suspends the window's painting for a rebuild and resumes it however the rebuild ends.
-class PaintingSuspended {
-public:
-    explicit PaintingSuspended(QWidget* window) : m_window(window), m_was(window->updatesEnabled()) {
-        m_window->setUpdatesEnabled(false);
-    }
-    ~PaintingSuspended() { m_window->setUpdatesEnabled(m_was); }
-    PaintingSuspended(const PaintingSuspended&) = delete;
-    PaintingSuspended& operator=(const PaintingSuspended&) = delete;
-
-private:
-    QWidget* m_window;
-    bool m_was;
-};
-
 void ClearView(platform::ImageView& view) {
     view.ClearSelection();
     view.ClearImage();

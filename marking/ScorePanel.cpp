@@ -74,20 +74,6 @@ private:
     int& m_depth;
 };
 
-class PaintingSuspended {
-public:
-    explicit PaintingSuspended(QWidget* window) : m_window(window), m_was(window->updatesEnabled()) {
-        m_window->setUpdatesEnabled(false);
-    }
-    ~PaintingSuspended() { m_window->setUpdatesEnabled(m_was); }
-    PaintingSuspended(const PaintingSuspended&) = delete;
-    PaintingSuspended& operator=(const PaintingSuspended&) = delete;
-
-private:
-    QWidget* m_window;
-    bool m_was;
-};
-
 QTableWidgetItem* CentredItem(const QString& text) {
     auto* item = new QTableWidgetItem(text); // the grid owns its items
     item->setTextAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #pragma once
-// Small widgets of the workstation frame: a dock panel that asks before it closes, and a tool button that
-// keeps a caption and hint of its own while it shows an action's state.
+// Small widgets of the workstation frame: a dock panel that asks before it closes, a tool button that
+// keeps a caption and hint of its own while it shows an action's state, and a guard that suspends a
+// window's painting for a rebuild.
 #include <QDockWidget>
 #include <QToolButton>
 
@@ -35,4 +36,20 @@ private:
     void ApplyOwnTexts();
     QString ownCaption_;
     QString ownHint_;
+};
+
+// Suspends a window's painting for a rebuild and resumes it however the rebuild ends; a rebuild inside
+// another leaves the painting suspended for the outer one.
+class PaintingSuspended {
+public:
+    explicit PaintingSuspended(QWidget* window) : window_(window), was_(window->updatesEnabled()) {
+        window_->setUpdatesEnabled(false);
+    }
+    ~PaintingSuspended() { window_->setUpdatesEnabled(was_); }
+    PaintingSuspended(const PaintingSuspended&) = delete;
+    PaintingSuspended& operator=(const PaintingSuspended&) = delete;
+
+private:
+    QWidget* window_;
+    bool was_;
 };
