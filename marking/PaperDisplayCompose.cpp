@@ -79,23 +79,42 @@ struct Placement {
     qint64 ms = 0;
 };
 
-// Decodes one piece into its rows of the picture (a view onto them, so threads never share a QImage) and
-// lays the boxes over it.
-void Place(Placement& p, uchar* pictureBits, qsizetype stride, int pictureWidth,
-           const std::vector<platform::VectorObject>& boxes) {
+// The pieces cut out of one page: they are decoded together, in one pass over the page's rows.
+struct PageGroup {
+    std::vector<Placement*> pieces;
+    qint64 work = 0; // pixels to decode, to share the groups out between the cores
+};
+
+// Decodes one page's pieces into their rows of the picture (views onto them, so threads never share a
+// QImage), fills the rest of those rows white and lays the boxes over them.
+void PlaceGroup(PageGroup& group, uchar* pictureBits, qsizetype stride, int pictureWidth,
+                const std::vector<platform::VectorObject>& boxes) {
     QElapsedTimer clock;
     clock.start();
-    if (p.size.height() > 0) {
-        QImage rows(pictureBits + qsizetype(p.y) * stride, pictureWidth, p.size.height(), stride,
-                    QImage::Format_RGB888);
-        const bool decoded = !p.piece->jpeg.isEmpty() && !p.size.isEmpty() &&
-                             platform::DecodeJpegArea(p.piece->jpeg, p.piece->area, rows, QPoint(0, 0));
-        for (int y = 0; y < rows.height(); ++y)
-            FillWhite(rows.scanLine(y), decoded ? p.size.width() : 0, pictureWidth);
-        for (const platform::VectorObject& box : boxes)
-            LayBoxOver(rows, box, p.y);
+    std::vector<QImage> rows;
+    rows.reserve(group.pieces.size());
+    std::vector<platform::JpegAreaTarget> targets;
+    for (Placement* p : group.pieces) {
+        if (p->size.height() <= 0) {
+            rows.emplace_back(); // keeps the rows in step with the pieces
+            continue;
+        }
+        rows.emplace_back(pictureBits + qsizetype(p->y) * stride, pictureWidth, p->size.height(), stride,
+                          QImage::Format_RGB888);
+        if (!p->size.isEmpty()) targets.push_back({p->piece->area, &rows.back(), QPoint(0, 0)});
     }
-    p.ms = clock.elapsed();
+    const QByteArray& jpeg = group.pieces.front()->piece->jpeg;
+    const bool decoded = !jpeg.isEmpty() && !targets.empty() && platform::DecodeJpegAreas(jpeg, targets);
+    for (size_t k = 0; k < group.pieces.size(); ++k) {
+        const Placement& p = *group.pieces[k];
+        if (p.size.height() <= 0) continue;
+        for (int y = 0; y < p.size.height(); ++y)
+            FillWhite(rows[k].scanLine(y), decoded ? p.size.width() : 0, pictureWidth);
+        for (const platform::VectorObject& box : boxes)
+            LayBoxOver(rows[k], box, p.y);
+    }
+    for (Placement* p : group.pieces)
+        p->ms = clock.elapsed();
 }
 
 } // namespace
@@ -154,23 +173,34 @@ qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
 
-    // Two lanes of about equal work, the bigger pieces first; the second lane runs on another core.
-    std::vector<Placement*> order;
-    for (Placement& p : placements)
-        order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const Placement* a, const Placement* b) {
-        return qint64(a->size.width()) * a->size.height() > qint64(b->size.width()) * b->size.height();
-    });
-    std::vector<Placement*> lanes[2];
+    // The pieces grouped by the page they come from (the page views hand out the same bytes for every
+    // cut of a page); a piece without a page is a group of its own and becomes white.
+    std::vector<PageGroup> groups;
+    for (Placement& p : placements) {
+        const char* page = p.piece->jpeg.constData();
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const PageGroup& g) {
+            return !p.piece->jpeg.isEmpty() && g.pieces.front()->piece->jpeg.constData() == page;
+        });
+        if (same == groups.end()) same = groups.insert(groups.end(), PageGroup{});
+        same->pieces.push_back(&p);
+        same->work += qint64(p.size.width()) * std::max(p.size.height(), 0) + 1;
+    }
+    // Two lanes of about equal work, the bigger pages first; the second lane runs on another core.
+    std::vector<PageGroup*> order;
+    for (PageGroup& g : groups)
+        order.push_back(&g);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PageGroup* a, const PageGroup* b) { return a->work > b->work; });
+    std::vector<PageGroup*> lanes[2];
     qint64 load[2] = {0, 0};
-    for (Placement* p : order) {
+    for (PageGroup* g : order) {
         const int lane = load[1] < load[0] ? 1 : 0;
-        lanes[lane].push_back(p);
-        load[lane] += qint64(p->size.width()) * p->size.height() + 1;
+        lanes[lane].push_back(g);
+        load[lane] += g->work;
     }
     const auto run = [&](int lane) {
-        for (Placement* p : lanes[lane])
-            Place(*p, bits, stride, int(width), boxes);
+        for (PageGroup* g : lanes[lane])
+            PlaceGroup(*g, bits, stride, int(width), boxes);
     };
     std::future<void> other;
     if (!lanes[1].empty()) {

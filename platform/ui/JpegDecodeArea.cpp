@@ -49,11 +49,9 @@ AreaDecompressor& ThreadDecompressor() {
     return decompressor;
 }
 
-// What to decode and where to put it; plain data only, because a libjpeg error leaves the decoding
-// functions by longjmp.
-struct AreaJob {
-    const unsigned char* data;
-    unsigned long size;
+// One area and its target; plain data only, because a libjpeg error leaves the decoding functions by
+// longjmp.
+struct AreaOut {
     // Wanted area in image pixels (clipped to the image by the decoder).
     int left, top, right, bottom;
     // Target picture.
@@ -61,8 +59,14 @@ struct AreaJob {
     qsizetype targetStride;
     int targetWidth, targetHeight;
     int atX, atY;
-    // Header only: the image size comes back here.
-    bool headerOnly;
+};
+
+// What to decode: the JPEG and its areas (none for the header only); the image size comes back here.
+struct AreaJob {
+    const unsigned char* data;
+    unsigned long size;
+    AreaOut* outs;
+    int outCount;
     int width, height;
 };
 
@@ -70,6 +74,18 @@ bool Acceptable(const jpeg_decompress_struct& cinfo) {
     const qint64 pixels = qint64(cinfo.image_width) * cinfo.image_height;
     return pixels > 0 && pixels <= kMaxDecodedPixels && cinfo.jpeg_color_space != JCS_CMYK &&
            cinfo.jpeg_color_space != JCS_YCCK;
+}
+
+// Copies the part of decoded row `row` (its first pixel is image column xOffset) that `out` wants.
+void CopyRow(const AreaOut& out, int row, const unsigned char* pixels, int xOffset) {
+    if (row < out.top || row >= out.bottom) return;
+    const int y = out.atY + (row - out.top);
+    // The columns left .. right - 1 of the row, where the target has room for them.
+    const int copyLeft = std::max(out.left, out.left - out.atX);
+    const int copyRight = std::min(out.right, out.left + (out.targetWidth - out.atX));
+    if (y < 0 || y >= out.targetHeight || copyRight <= copyLeft) return;
+    std::memcpy(out.target + qsizetype(y) * out.targetStride + qsizetype(out.atX + copyLeft - out.left) * 3,
+                pixels + size_t(copyLeft - xOffset) * 3, size_t(copyRight - copyLeft) * 3);
 }
 
 // Decodes one job. Only plain data lives in this frame: longjmp skips no destructor.
@@ -90,9 +106,24 @@ bool RunJob(AreaJob& job) {
     // The same output as DecodeJpeg: RGB, accurate integer DCT, smooth upsampling (the library defaults).
     cinfo.out_color_space = JCS_EXT_RGB;
 
-    const int left = std::max(job.left, 0), top = std::max(job.top, 0);
-    const int right = std::min(job.right, job.width), bottom = std::min(job.bottom, job.height);
-    if (job.headerOnly || right <= left || bottom <= top) {
+    // Clip the areas to the image (an area that starts outside keeps its first pixel's place in the
+    // target); the columns of all of them are decoded, the rows from the first area's top on.
+    int left = job.width, right = 0, firstRow = job.height, lastRow = 0;
+    for (int k = 0; k < job.outCount; ++k) {
+        AreaOut& out = job.outs[k];
+        out.atX += std::max(0, -out.left);
+        out.atY += std::max(0, -out.top);
+        out.left = std::max(out.left, 0);
+        out.top = std::max(out.top, 0);
+        out.right = std::min(out.right, job.width);
+        out.bottom = std::min(out.bottom, job.height);
+        if (out.right <= out.left || out.bottom <= out.top) continue;
+        left = std::min(left, out.left);
+        right = std::max(right, out.right);
+        firstRow = std::min(firstRow, out.top);
+        lastRow = std::max(lastRow, out.bottom);
+    }
+    if (right <= left || lastRow <= firstRow) {
         jpeg_abort_decompress(&cinfo);
         return true;
     }
@@ -104,69 +135,103 @@ bool RunJob(AreaJob& job) {
         jpeg_crop_scanline(&cinfo, &xOffset, &cropWidth);
     else
         xOffset = 0;
-    const int firstRow = std::max(top - kMargin, 0);
-    if (firstRow > 0 &&
-        jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(firstRow)) != static_cast<JDIMENSION>(firstRow)) {
-        jpeg_abort_decompress(&cinfo);
-        return false;
-    }
 
-    // The columns left .. right - 1 of each decoded row, where the target has room for them.
-    const int copyLeft = std::max(left, left + (0 - job.atX));
-    const int copyRight = std::min(right, left + (job.targetWidth - job.atX));
     constexpr JDIMENSION kBatch = 16;
     JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                  cinfo.output_width * 3, kBatch);
-    for (int row = firstRow; row < bottom;) {
-        const JDIMENSION wanted = std::min<JDIMENSION>(kBatch, JDIMENSION(bottom - row));
-        const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, wanted);
-        if (got == 0) break; // cannot happen with in-memory data: the library pads what is missing
-        for (JDIMENSION k = 0; k < got; ++k, ++row) {
-            const int y = job.atY + (row - top);
-            if (row < top || y < 0 || y >= job.targetHeight || copyRight <= copyLeft) continue;
-            std::memcpy(job.target + qsizetype(y) * job.targetStride +
-                            qsizetype(job.atX + copyLeft - left) * 3,
-                        rows[k] + size_t(copyLeft - int(xOffset)) * 3, size_t(copyRight - copyLeft) * 3);
+    int row = 0; // the next row the decoder gives
+    while (row < lastRow) {
+        // The next row some area wants, and how far the areas from there on go without a gap.
+        int next = INT_MAX;
+        for (int k = 0; k < job.outCount; ++k)
+            if (job.outs[k].bottom > row && job.outs[k].right > job.outs[k].left)
+                next = std::min(next, std::max(job.outs[k].top, row));
+        if (next == INT_MAX) break;
+        // Rows up to one margin above the wanted one are only entropy-decoded.
+        const int skipTo = std::max(next - kMargin, row);
+        if (skipTo > row) {
+            const JDIMENSION skip = static_cast<JDIMENSION>(skipTo - row);
+            if (jpeg_skip_scanlines(&cinfo, skip) != skip) {
+                jpeg_abort_decompress(&cinfo);
+                return false;
+            }
+            row = skipTo;
         }
+        int runEnd = next;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int k = 0; k < job.outCount; ++k) {
+                const AreaOut& out = job.outs[k];
+                if (out.right > out.left && out.top - kMargin <= runEnd && out.bottom > runEnd) {
+                    runEnd = out.bottom;
+                    grew = true;
+                }
+            }
+        }
+        while (row < runEnd) {
+            const JDIMENSION wanted = std::min<JDIMENSION>(kBatch, JDIMENSION(runEnd - row));
+            const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, wanted);
+            if (got == 0) break; // cannot happen with in-memory data: the library pads what is missing
+            for (JDIMENSION r = 0; r < got; ++r, ++row)
+                for (int k = 0; k < job.outCount; ++k)
+                    CopyRow(job.outs[k], row, rows[r], int(xOffset));
+        }
+        if (row < runEnd) break;
     }
-    jpeg_abort_decompress(&cinfo); // the rows below the area are never decoded
+    jpeg_abort_decompress(&cinfo); // the rows below the last area are never decoded
     return true;
 }
 
-AreaJob MakeJob(const QByteArray& jpeg) {
+AreaJob MakeJob(const QByteArray& jpeg, AreaOut* outs, int count) {
     AreaJob job{};
     job.data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     job.size = static_cast<unsigned long>(jpeg.size());
+    job.outs = outs;
+    job.outCount = count;
     return job;
+}
+
+// The area and target of one output; corners in 64 bits first, so an area far outside any picture
+// cannot overflow.
+AreaOut MakeOut(const QRect& area, QImage& into, QPoint at) {
+    const auto clampInt = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2)); };
+    AreaOut out{};
+    out.left = clampInt(area.left());
+    out.top = clampInt(area.top());
+    out.right = clampInt(qint64(area.left()) + area.width());
+    out.bottom = clampInt(qint64(area.top()) + area.height());
+    // bits() detaches a buffer shared with another QImage, so nobody else's picture is overwritten.
+    out.target = into.bits();
+    out.targetStride = into.bytesPerLine();
+    out.targetWidth = into.width();
+    out.targetHeight = into.height();
+    out.atX = clampInt(at.x());
+    out.atY = clampInt(at.y());
+    return out;
 }
 
 } // namespace
 
 QSize JpegSize(const QByteArray& jpeg) {
     if (jpeg.isEmpty()) return {};
-    AreaJob job = MakeJob(jpeg);
-    job.headerOnly = true;
+    AreaJob job = MakeJob(jpeg, nullptr, 0);
     if (!RunJob(job)) return {};
     return QSize(job.width, job.height);
 }
 
 bool DecodeJpegArea(const QByteArray& jpeg, const QRect& area, QImage& into, QPoint at) {
-    if (jpeg.isEmpty() || into.format() != QImage::Format_RGB888) return false;
-    AreaJob job = MakeJob(jpeg);
-    // Corners in 64 bits first: an area far outside any picture must not overflow.
-    const auto clampInt = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2)); };
-    job.left = clampInt(area.left());
-    job.top = clampInt(area.top());
-    job.right = clampInt(qint64(area.left()) + area.width());
-    job.bottom = clampInt(qint64(area.top()) + area.height());
-    // bits() detaches a buffer shared with another QImage, so nobody else's picture is overwritten.
-    job.target = into.bits();
-    job.targetStride = into.bytesPerLine();
-    job.targetWidth = into.width();
-    job.targetHeight = into.height();
-    // Where the clipped area's first pixel goes: the area may start left of or above the image.
-    job.atX = clampInt(qint64(at.x()) + std::max(0, -job.left));
-    job.atY = clampInt(qint64(at.y()) + std::max(0, -job.top));
+    return DecodeJpegAreas(jpeg, {JpegAreaTarget{area, &into, at}});
+}
+
+bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets) {
+    if (jpeg.isEmpty()) return false;
+    std::vector<AreaOut> outs;
+    outs.reserve(targets.size());
+    for (const JpegAreaTarget& t : targets) {
+        if (!t.into || t.into->format() != QImage::Format_RGB888) return false;
+        outs.push_back(MakeOut(t.area, *t.into, t.at));
+    }
+    AreaJob job = MakeJob(jpeg, outs.data(), int(outs.size()));
     return RunJob(job);
 }
 

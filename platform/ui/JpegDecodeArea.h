@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <vector>
+
 namespace platform {
 
 // Width and height from the header of `jpeg`, without decoding. An empty size for data that DecodeJpeg
@@ -21,5 +23,19 @@ QSize JpegSize(const QByteArray& jpeg);
 // pixels of a full DecodeJpeg. Slightly damaged data still decodes, as with DecodeJpeg.
 // False (and `into` possibly partly written) for data that is not a decodable JPEG.
 bool DecodeJpegArea(const QByteArray& jpeg, const QRect& area, QImage& into, QPoint at);
+
+// One area of a page and where its pixels go.
+struct JpegAreaTarget {
+    QRect area;
+    QImage* into = nullptr; // Format_RGB888
+    QPoint at;
+};
+
+// Several areas of one JPEG in a single pass: the rows between areas that lie far apart are skipped as
+// above, rows shared by areas are decoded once, and each area gets the same bytes DecodeJpegArea gives it.
+// Several cuts of one scanned page cost one decode of the rows they span instead of one each.
+// False (and the targets possibly partly written) for data that is not a decodable JPEG or a target that
+// is not Format_RGB888.
+bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets);
 
 } // namespace platform

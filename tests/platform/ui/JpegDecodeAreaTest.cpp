@@ -9,6 +9,7 @@
 #include <turbojpeg.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,54 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaCase{"MiddleGrey", TJSAMP_GRAY, false, QRect(41, 29, 150, 111)},
                       AreaCase{"MiddleProgressive", TJSAMP_420, true, QRect(63, 70, 130, 90)}),
     [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+
+// Several areas of one page in one pass, each into a picture of its own: every one must get exactly the
+// bytes of a full decode, however the areas lie to each other (far apart, so the rows between are
+// skipped; near, overlapping, side by side; in any order).
+struct AreasCase {
+    const char* name;
+    int subsampling;
+    std::vector<QRect> areas;
+};
+
+class JpegDecodeAreasTest : public ::testing::TestWithParam<AreasCase> {};
+
+TEST_P(JpegDecodeAreasTest, EachAreaGetsTheBytesOfAFullDecode) {
+    const AreasCase& c = GetParam();
+    const QByteArray jpeg = Encode(TestPicture(301, 403), c.subsampling);
+    QImage full;
+    ASSERT_TRUE(platform::DecodeJpeg(jpeg, full));
+    std::vector<QImage> pictures;
+    for (const QRect& area : c.areas)
+        pictures.emplace_back(area.size().expandedTo(QSize(1, 1)), QImage::Format_RGB888);
+    std::vector<platform::JpegAreaTarget> targets;
+    for (size_t k = 0; k < c.areas.size(); ++k) {
+        pictures[k].fill(QColor(1, 2, 3));
+        targets.push_back({c.areas[k], &pictures[k], QPoint(0, 0)});
+    }
+    ASSERT_TRUE(platform::DecodeJpegAreas(jpeg, targets));
+    for (size_t k = 0; k < c.areas.size(); ++k) {
+        const QRect clipped = c.areas[k] & full.rect();
+        QImage expected(pictures[k].size(), QImage::Format_RGB888);
+        expected.fill(QColor(1, 2, 3));
+        const QPoint origin = clipped.topLeft() - c.areas[k].topLeft();
+        for (int y = 0; y < clipped.height(); ++y)
+            std::memcpy(expected.scanLine(origin.y() + y) + origin.x() * 3,
+                        full.constScanLine(clipped.top() + y) + clipped.left() * 3, size_t(clipped.width()) * 3);
+        EXPECT_TRUE(pictures[k] == expected) << c.name << " area " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, JpegDecodeAreasTest,
+    ::testing::Values(
+        AreasCase{"FarApart420", TJSAMP_420, {QRect(20, 10, 200, 50), QRect(60, 300, 150, 70)}},
+        AreasCase{"FarApartOutOfOrder420", TJSAMP_420, {QRect(60, 301, 150, 70), QRect(21, 11, 200, 50)}},
+        AreasCase{"Adjoining420", TJSAMP_420, {QRect(15, 114, 180, 81), QRect(15, 195, 180, 81)}},
+        AreasCase{"Overlapping422", TJSAMP_422, {QRect(0, 40, 120, 100), QRect(100, 90, 150, 120)}},
+        AreasCase{"NearBelowTheMargin444", TJSAMP_444, {QRect(30, 30, 50, 20), QRect(200, 60, 90, 40)}},
+        AreasCase{"OneEmptyOneOutside", TJSAMP_420, {QRect(10, 10, 0, 5), QRect(-20, 380, 60, 60)}}),
+    [](const ::testing::TestParamInfo<AreasCase>& info) { return std::string(info.param.name); });
 
 TEST(JpegDecodeArea, AreaOutsideTheImageOrTargetWritesNothing) {
     const QByteArray jpeg = Encode(TestPicture(64, 48), TJSAMP_420);
