@@ -2,6 +2,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "server/UntPublic.h"
+#include "views/ToolBarButton.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -18,18 +19,6 @@ namespace {
 constexpr int kToolbarHeight = 29;
 constexpr int kPageListWidth = 38;
 constexpr int kLoaderSide = 105;
-
-QToolButton* MakeToolButton(QToolBar* bar, const char* name, const char* themeIcon,
-                            QStyle::StandardPixmap glyph, const QString& tip) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(glyph)));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -55,18 +44,18 @@ TFrmOriPaper::TFrmOriPaper(TPublicFuctionObject& context, QWidget* parent)
                        "stop:0 #ffffff, stop:1 #d4dbe7); }"));
     layout->addWidget(Toolbar);
 
-    RzToolButton1 = MakeToolButton(Toolbar, "RzToolButton1", "window-close", QStyle::SP_DialogCloseButton,
-                                   QStringLiteral("关闭"));
-    RzToolButton2 =
-        MakeToolButton(Toolbar, "RzToolButton2", "zoom-in", QStyle::SP_ArrowUp, QStringLiteral("放大"));
-    RzToolButton3 =
-        MakeToolButton(Toolbar, "RzToolButton3", "zoom-out", QStyle::SP_ArrowDown, QStringLiteral("缩小"));
+    RzToolButton1 = views::AddToolBarButton(Toolbar, "RzToolButton1", "window-close",
+                                            QStyle::SP_DialogCloseButton, QStringLiteral("关闭"));
+    RzToolButton2 = views::AddToolBarButton(Toolbar, "RzToolButton2", "zoom-in", QStyle::SP_ArrowUp,
+                                            QStringLiteral("放大"));
+    RzToolButton3 = views::AddToolBarButton(Toolbar, "RzToolButton3", "zoom-out", QStyle::SP_ArrowDown,
+                                            QStringLiteral("缩小"));
     ComboBoxPageNumber = new QComboBox(Toolbar);
     ComboBoxPageNumber->setObjectName(QStringLiteral("ComboBoxPageNumber"));
     ComboBoxPageNumber->setFixedWidth(kPageListWidth);
     Toolbar->addWidget(ComboBoxPageNumber);
-    RzToolButton4 = MakeToolButton(Toolbar, "RzToolButton4", "object-rotate-right", QStyle::SP_BrowserReload,
-                                   QStringLiteral("旋转"));
+    RzToolButton4 = views::AddToolBarButton(Toolbar, "RzToolButton4", "object-rotate-right",
+                                            QStyle::SP_BrowserReload, QStringLiteral("旋转"));
 
     ViewImageEnVect = new platform::ImageView(this);
     ViewImageEnVect->setObjectName(QStringLiteral("ViewImageEnVect"));

@@ -3,6 +3,7 @@
 #include "views/UntViewTeach.h"
 
 #include "platform/ui/ImageView.h"
+#include "views/ToolBarButton.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,17 +46,6 @@ QComboBox* PickList(QToolBar* bar, const QString& caption, const char* name, int
     box->setFixedWidth(width);
     bar->addWidget(box);
     return box;
-}
-
-QToolButton* ZoomButton(QToolBar* bar, const char* name, const char* themeIcon, QStyle::StandardPixmap glyph,
-                        const QString& tip) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(glyph)));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
 }
 
 // The rows of a selection, each once (a row is selected as a whole, one index per column).
@@ -103,12 +93,12 @@ void TFrmViewTech::BuildLayout() {
     ComboBoxQuestionId = PickList(RzToolbar1, QStringLiteral("题组:"), "ComboBoxQuestionId", 138);
     ComboBoxTurn = PickList(RzToolbar1, QStringLiteral("轮次"), "ComboBoxTurn", 72);
     RzToolbar1->addWidget(Spacer(RzToolbar1));
-    RzToolButton1 =
-        ZoomButton(RzToolbar1, "RzToolButton1", "zoom-in", QStyle::SP_ArrowUp, QStringLiteral("放大"));
-    RzToolButton2 =
-        ZoomButton(RzToolbar1, "RzToolButton2", "zoom-out", QStyle::SP_ArrowDown, QStringLiteral("缩小"));
-    RzToolButton3 =
-        ZoomButton(RzToolbar1, "RzToolButton3", "zoom-out", QStyle::SP_ArrowDown, QStringLiteral("缩小"));
+    RzToolButton1 = views::AddToolBarButton(RzToolbar1, "RzToolButton1", "zoom-in", QStyle::SP_ArrowUp,
+                                            QStringLiteral("放大"));
+    RzToolButton2 = views::AddToolBarButton(RzToolbar1, "RzToolButton2", "zoom-out", QStyle::SP_ArrowDown,
+                                            QStringLiteral("缩小"));
+    RzToolButton3 = views::AddToolBarButton(RzToolbar1, "RzToolButton3", "zoom-out", QStyle::SP_ArrowDown,
+                                            QStringLiteral("缩小"));
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
