@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -15,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -48,6 +52,132 @@ QPen DecorationPen(double scale, const QColor& colour = Qt::black) {
 QRect SpanOf(const QPoint& a, const QPoint& b) {
     return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+// Bilinear resampling of a 24-bit picture into `out` (32-bit RGB): out's pixel (x, y) shows view pixel
+// `origin` + (x, y) of a picture drawn at scaleX by scaleY with its top-left corner at view point `offset`.
+// Pixel centres map onto pixel centres and the picture's edge pixels repeat outwards, as in Qt's smooth
+// drawing; the weights are 8-bit fixed point. Qt's own smooth drawing of a 24-bit picture costs several
+// times this, and the fitted paper is painted at every scroll step.
+void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPointF offset, QPoint origin,
+                      QImage& out) {
+    const int sw = source.width(), sh = source.height();
+    struct Tap {
+        int first, second; // pixel columns (rows) of the two neighbours
+        uint weight;       // of the second, 0..256
+    };
+    const auto taps = [](int count, double start, int limit, double scale) {
+        std::vector<Tap> t(size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            const double s = (start + i + 0.5) / scale - 0.5;
+            const double floor = std::floor(s);
+            const int a = int(std::clamp(floor, 0.0, double(limit - 1)));
+            const int b = int(std::clamp(floor + 1, 0.0, double(limit - 1)));
+            t[size_t(i)] = {a, b, uint(std::lround((s - floor) * 256))};
+        }
+        return t;
+    };
+    const std::vector<Tap> columns = taps(out.width(), origin.x() - offset.x(), sw, scaleX);
+    const std::vector<Tap> rows = taps(out.height(), origin.y() - offset.y(), sh, scaleY);
+    for (int y = 0; y < out.height(); ++y) {
+        const Tap& r = rows[size_t(y)];
+        const uchar* top = source.constScanLine(r.first);
+        const uchar* bottom = source.constScanLine(r.second);
+        const uint wy = r.weight;
+        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const Tap& c = columns[size_t(x)];
+            const uchar* tl = top + c.first * 3;
+            const uchar* tr = top + c.second * 3;
+            const uchar* bl = bottom + c.first * 3;
+            const uchar* br = bottom + c.second * 3;
+            const uint wx = c.weight;
+            quint32 pixel = 0xff000000u;
+            for (int k = 0; k < 3; ++k) {
+                const uint upper = tl[k] * (256 - wx) + tr[k] * wx;
+                const uint lower = bl[k] * (256 - wx) + br[k] * wx;
+                pixel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (16 - 8 * k);
+            }
+            line[x] = pixel;
+        }
+    }
+}
+
+// Rows first .. last - 1 of the halved picture at `bits`, each pixel the mean of a 2 x 2 block of `source`
+// (the last column or row of an odd size stands in for its missing neighbour).
+void HalveRows(const QImage& source, uchar* bits, qsizetype stride, int first, int last) {
+    const int sw = source.width(), sh = source.height();
+    const int pairs = sw / 2;
+    for (int y = first; y < last; ++y) {
+        const uchar* a = source.constScanLine(2 * y);
+        const uchar* b = source.constScanLine(std::min(2 * y + 1, sh - 1));
+        uchar* out = bits + y * stride;
+        for (int x = 0; x < pairs * 3; x += 3) {
+            const uchar* pa = a + 2 * x;
+            const uchar* pb = b + 2 * x;
+            for (int k = 0; k < 3; ++k)
+                out[x + k] = uchar((pa[k] + pa[k + 3] + pb[k] + pb[k + 3] + 2) >> 2);
+        }
+        if (sw % 2) {
+            const uchar* pa = a + (sw - 1) * 3;
+            const uchar* pb = b + (sw - 1) * 3;
+            for (int k = 0; k < 3; ++k)
+                out[pairs * 3 + k] = uchar((pa[k] + pb[k] + 1) >> 1);
+        }
+    }
+}
+
+// Halves a 24-bit picture by averaging; a big one on two cores (the halves of the rows apart).
+QImage HalveRgb888(const QImage& source) {
+    QImage half((source.width() + 1) / 2, (source.height() + 1) / 2, QImage::Format_RGB888);
+    if (half.isNull()) return half;
+    // The threads write through the raw rows: no QImage is touched by two threads.
+    uchar* bits = half.bits();
+    const qsizetype stride = half.bytesPerLine();
+    const int rows = half.height(), middle = rows / 2;
+    std::future<void> top;
+    if (qint64(half.width()) * rows >= (1 << 19)) {
+        try {
+            top = std::async(std::launch::async, [&] { HalveRows(source, bits, stride, 0, middle); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does all the rows.
+        }
+    }
+    HalveRows(source, bits, stride, top.valid() ? middle : 0, rows);
+    if (top.valid()) top.get();
+    return half;
+}
+
+// Bilinear sampling below half size passes over whole rows and columns, so a fitted scan loses thin
+// strokes and frame lines. Below half size the view samples a copy halved (as often as needed) by
+// averaging instead. The copies of the last two pictures are kept, so the views showing the same picture
+// (the paper and its thumbnail) share them; a changed picture has a new cache key and gets new ones.
+// Views paint on the user-interface thread only.
+const QImage& ReducedPicture(const QImage& picture, int halvings) {
+    struct Reductions {
+        qint64 key = 0;
+        std::vector<QImage> levels; // levels[n] is halved n + 1 times
+    };
+    static Reductions cache[2];
+    static int next = 0;
+    Reductions* entry = nullptr;
+    for (Reductions& r : cache)
+        if (r.key == picture.cacheKey() && !r.levels.empty()) entry = &r;
+    if (!entry) {
+        entry = &cache[next];
+        next = 1 - next;
+        entry->key = picture.cacheKey();
+        entry->levels.clear();
+    }
+    while (int(entry->levels.size()) < halvings) {
+        const QImage& from = entry->levels.empty() ? picture : entry->levels.back();
+        entry->levels.push_back(HalveRgb888(from));
+        if (entry->levels.back().isNull()) {
+            entry->levels.pop_back();
+            break;
+        }
+    }
+    return entry->levels.empty() ? picture : entry->levels.back();
 }
 
 } // namespace
@@ -413,7 +543,7 @@ HitResult ImageView::Nearest(const QPointF& viewPos, bool selectableOnly) const 
 
 // ---- Painting ---------------------------------------------------------------------------------------------
 
-void ImageView::paintEvent(QPaintEvent*) {
+void ImageView::paintEvent(QPaintEvent* event) {
     // Someone may have changed the picture through Image() without calling Update().
     if (m_image.size() != m_knownImageSize) {
         m_knownImageSize = m_image.size();
@@ -436,9 +566,32 @@ void ImageView::paintEvent(QPaintEvent*) {
                          RoundToInt(std::ceil(row(bottomRight.y()))));
         const QRect source(first, QSize(end.x() - first.x(), end.y() - first.y()));
         if (!source.isEmpty()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoomFilter == ZoomFilter::FastLinear);
             const QRectF target(t.ToView(source.topLeft()), QSizeF(source.size()) * t.scale);
-            painter.drawImage(target, m_image, source);
+            const bool smooth = m_zoomFilter == ZoomFilter::FastLinear;
+            const bool exact = t.scale == 1 && t.offset == t.offset.toPoint();
+            if (smooth && !exact && m_image.format() == QImage::Format_RGB888) {
+                // The view pixels the picture covers, within what is being repainted.
+                const QRect covered =
+                    QRect(QPoint(int(std::floor(target.left())), int(std::floor(target.top()))),
+                          QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1)) &
+                    event->rect();
+                if (!covered.isEmpty()) {
+                    if (m_paintBuffer.size() != covered.size())
+                        m_paintBuffer = QImage(covered.size(), QImage::Format_RGB32);
+                    // Below half size, sample a copy reduced by averaging (to at least half size).
+                    int halvings = 0;
+                    for (double shown = t.scale; shown < 0.5 && halvings < 16; shown *= 2)
+                        ++halvings;
+                    const QImage& from = halvings > 0 ? ReducedPicture(m_image, halvings) : m_image;
+                    const double scaleX = t.scale * double(m_image.width()) / double(from.width());
+                    const double scaleY = t.scale * double(m_image.height()) / double(from.height());
+                    ResampleBilinear(from, scaleX, scaleY, t.offset, covered.topLeft(), m_paintBuffer);
+                    painter.drawImage(covered.topLeft(), m_paintBuffer);
+                }
+            } else {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                painter.drawImage(target, m_image, source);
+            }
         }
     }
 

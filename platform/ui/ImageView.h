@@ -208,6 +208,7 @@ private:
 
     QImage m_image;
     QImage m_decodeScratch; // decoding target, swapped with m_image so buffers are reused
+    QImage m_paintBuffer;   // the scaled visible part of the picture, reused from paint to paint
     QSize m_knownImageSize;
     HttpClient* m_http = nullptr;
     QColor m_background = Qt::white;

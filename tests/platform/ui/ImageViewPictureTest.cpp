@@ -1,6 +1,7 @@
 // The picture side of the image view: selections, crops, growing pastes, flatten, rotate, zoom and scroll.
 #include "tests/platform/ui/ImageViewTestSupport.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -303,6 +304,76 @@ TEST(ImageViewPicture, PaintsTheVisiblePartAtTheZoomWithObjectsInImagePixels) {
     screen = Screen(*view);
     EXPECT_EQ(screen.pixelColor(5, 5), QColor(Qt::red));
     EXPECT_EQ(screen.pixelColor(105, 5), QColor(Qt::white));
+}
+
+// Smooth zooming: from half size up, at any zoom and scroll position the view shows what Qt's own smooth
+// drawing of the picture shows (bilinear, pixel centres on pixel centres), to within the rounding of Qt's
+// fixed point.
+TEST(ImageViewPicture, SmoothZoomShowsWhatSmoothDrawingShows) {
+    QImage picture(301, 203, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(
+                x, y, QColor((x * 7 + y * 3) & 0xff, (x * x / 13 + y) & 0xff, ((x ^ y) * 5) & 0xff));
+    struct Case {
+        double zoom;
+        QPoint scroll;
+    };
+    for (const Case& c : {Case{50, {0, 0}}, Case{71, {0, 0}}, Case{250, {37, 61}}, Case{333, {101, 7}}}) {
+        auto view = ShownView(400, 300, true);
+        view->SetImage(picture);
+        view->SetZoom(c.zoom);
+        view->horizontalScrollBar()->setValue(c.scroll.x());
+        view->verticalScrollBar()->setValue(c.scroll.y());
+        const QImage screen = Screen(*view);
+
+        QImage expected(screen.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(
+                QRectF(view->ImageToView(QPointF(0, 0)), QSizeF(picture.size()) * (c.zoom / 100.0)), picture);
+        }
+        // Compare inside the picture, away from its edges (where partly covered pixels may differ).
+        const QRectF shown(view->ImageToView(QPointF(0, 0)), QSizeF(picture.size()) * (c.zoom / 100.0));
+        const QRect inner = shown.toAlignedRect().adjusted(2, 2, -2, -2) & screen.rect();
+        ASSERT_FALSE(inner.isEmpty());
+        int worst = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                const QColor a = screen.pixelColor(x, y), b = expected.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 4) << "zoom " << c.zoom;
+    }
+}
+
+// A scanned page fitted into the view is shown well below half size: its thin strokes and frame lines
+// must stay visible wherever they lie, not only where a sample happens to fall on them.
+TEST(ImageViewPicture, ThinLinesStayVisibleWellBelowHalfSize) {
+    for (const int zoom : {34, 23, 9}) {
+        for (int row = 400; row < 408; ++row) {
+            QImage page = Solid(1200, 1700, Qt::white);
+            for (int y = row; y < row + 2; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    page.setPixelColor(x, y, Qt::blue);
+            auto view = ShownView(500, 400);
+            view->SetImage(page);
+            view->SetZoom(zoom);
+            const QImage screen = Screen(*view);
+            const int x = qRound(view->ImageToView(QPointF(600, 0)).x());
+            const double lineY = view->ImageToView(QPointF(0, row + 1)).y();
+            int darkest = 255;
+            for (int y = int(lineY) - 2; y <= int(lineY) + 2; ++y)
+                darkest = std::min(darkest, screen.pixelColor(x, y).red());
+            EXPECT_LT(darkest, 255 - 255 * zoom / 100 / 2) << "zoom " << zoom << ", line at row " << row;
+            // Away from the line the page stays white.
+            EXPECT_EQ(screen.pixelColor(x, qRound(view->ImageToView(QPointF(0, 1000)).y())),
+                      QColor(Qt::white));
+        }
+    }
 }
 
 } // namespace
