@@ -177,7 +177,8 @@ const QImage& ReducedPicture(const QImage& picture, int halvings) {
             break;
         }
     }
-    return entry->levels.empty() ? picture : entry->levels.back();
+    const size_t have = std::min(entry->levels.size(), size_t(std::max(halvings, 0)));
+    return have == 0 ? picture : entry->levels[have - 1];
 }
 
 } // namespace

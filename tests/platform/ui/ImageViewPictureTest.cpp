@@ -376,4 +376,24 @@ TEST(ImageViewPicture, ThinLinesStayVisibleWellBelowHalfSize) {
     }
 }
 
+// Views showing the same picture at different zooms (the paper and its thumbnail) each show it as a view
+// of their own would.
+TEST(ImageViewPicture, ASharedPictureShowsAsItsOwnCopyWould) {
+    QImage picture = Solid(1200, 1600, Qt::white);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((x / 4 + y / 4) % 2) picture.setPixelColor(x, y, Qt::black);
+    auto thumbnail = ShownView(100, 150);
+    thumbnail->SetImage(picture);
+    thumbnail->SetZoom(6);
+    Screen(*thumbnail); // the thumbnail paints first
+    auto shared = ShownView(400, 300);
+    shared->SetImage(picture);
+    shared->SetZoom(34);
+    auto own = ShownView(400, 300);
+    own->SetImage(picture.copy());
+    own->SetZoom(34);
+    EXPECT_TRUE(Screen(*shared) == Screen(*own));
+}
+
 } // namespace
