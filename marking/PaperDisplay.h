@@ -59,11 +59,12 @@ struct CutPiece {
 };
 
 // Stacks the pieces top to bottom, left-aligned, into `picture` (as wide as the widest piece, white where
-// no piece lies), decoding only the rows and columns of each piece. The pieces are shared out between this
-// thread and one more, so two pages decode at once. The fill and outline of each of `boxes` (box-shaped
+// no piece lies), decoding only the rows and columns of each piece; the pieces of one page (the same JPEG
+// bytes) are decoded in one pass. The pages are shared out between this thread and one more, so two pages
+// decode at once. The fill and outline of each of `boxes` (box-shaped
 // objects: boxes and texts) are laid over the rows while those are decoded anyway, looking as the image
 // view paints them; texts are left to the caller. `picture` keeps its buffer when it has the right size
-// already and nobody else holds it. Returns the milliseconds the last piece took, or -1 when the stacked
+// already and nobody else holds it. Returns the milliseconds the last piece's page took, or -1 when the stacked
 // picture would be larger than a view accepts (`picture` is then empty).
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
                    const std::vector<platform::VectorObject>& boxes);
