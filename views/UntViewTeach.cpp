@@ -166,7 +166,6 @@ void TFrmViewTech::BuildLayout() {
     connect(ComboBoxTurn, &QComboBox::activated, this, &TFrmViewTech::ComboBoxTurnClick);
     connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                // The student losing the selection is displayed first, then the one gaining it.
                 for (const int row : RowsOf(deselected))
                     ListViewSelectItem(ListView->topLevelItem(row), false);
                 for (const int row : RowsOf(selected))

@@ -74,7 +74,8 @@ public:
     void ComboBoxClassChange();
     void ComboBoxQuestionIdChange();
     void ComboBoxTurnClick();
-    // Runs for an item that gains the selection and for one that loses it alike.
+    // Runs for an item that gains the selection and for one that loses it; only the first is displayed, so
+    // a switch fetches the new student's images alone and clearing the selection fetches nothing.
     void ListViewSelectItem(QTreeWidgetItem* Item, bool Selected);
     void RzToolButton1Click();
     void RzToolButton2Click();
@@ -91,15 +92,16 @@ private:
     // GETs `url` and parses the answer into the shared document; throws on a transport or parse failure
     // (an empty answer is a parse failure).
     void LoadDocument(const QString& url);
-    // Fills `box` with element `element` of every row of the answer; an empty answer, one without rows and
-    // any error leave the box as it was.
+    // Fills `box` with element `element` of every row of the answer, no item chosen; an empty answer, one
+    // without rows and any error before the rows leave the box as it was.
     void FillBoxFrom(QComboBox& box, const QString& url, const QString& element);
     void LoadCutParameters();
     void AdjustPageViews();
     void LoadStudents();
     // --- display ---
     void DisplayStudent(const QTreeWidgetItem& item);
-    void ComposeCut(int i);
+    // Every cut of CutList stacked into the display view's picture.
+    void ComposeCuts();
     platform::ImageView& PageViewFor(const TCutRecord& cut, bool automatic);
     void FillTurns(const QString& turnInfo);
     void DrawTurn(int index);

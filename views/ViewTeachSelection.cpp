@@ -9,6 +9,7 @@
 #include "server/TextRules.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,6 +65,7 @@ void TFrmViewTech::FillBoxFrom(QComboBox& box, const QString& url, const QString
         const QList<platform::XmlNode> rows = Rows(context_.ReadAnswer(url));
         if (rows.isEmpty()) return;
         box.clear();
+        const auto noChoice = qScopeGuard([&box] { box.setCurrentIndex(-1); });
         for (const platform::XmlNode& row : rows)
             box.addItem(Value(row, element));
     } catch (const std::exception&) {
@@ -99,6 +101,8 @@ void TFrmViewTech::ComboBoxClassChange() {
         LoadDocument(url);
         // Once the answer has parsed, the boxes of the previous class's question groups go.
         ComboBoxQuestionId->clear();
+        // A refilled box names no question group until the reviewer picks one (adding selects the first).
+        const auto noChoice = qScopeGuard([this] { ComboBoxQuestionId->setCurrentIndex(-1); });
         ComboBoxTurn->clear();
         ComboBoxTurn->setEnabled(false);
         const platform::XmlDocument& xml = context_.Xml();
@@ -122,9 +126,11 @@ void TFrmViewTech::ComboBoxQuestionIdChange() {
     context_.PermissionId = QuestionList[index].QuestionId;
     LoadCutParameters();
     AdjustPageViews();
-    // The student losing the selection is displayed once more, with the new question group's cuts.
+    // Nobody is displayed until a student of the new question group is picked.
     ListView->clearSelection();
     TurnMarks.clear();
+    ComboBoxTurn->clear();
+    ComboBoxTurn->setEnabled(false);
     ImageEnVect->BlankImage();
     ImageEnVect->RemoveAllObjects();
     LoadStudents();

@@ -9,8 +9,11 @@
 #include "tests/server/ServerFixture.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <map>
@@ -101,6 +104,41 @@ protected:
     }
     static void Select(TFrmViewTech& w, int row) {
         w.ListView->setCurrentItem(w.ListView->topLevelItem(row));
+    }
+
+    // The window active, as the reviewer has it, so that keys reach the widget with the focus.
+    static void Activate(TFrmViewTech& w) {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // A key pressed where the focus is and released where the focus is then, as on a real keyboard.
+    static void Key(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyPress(target, key);
+        target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyRelease(target, key);
+    }
+    // Item `index` of a box picked with the keyboard: the box takes the focus, F4 opens its list, the
+    // arrow keys go to the item and Enter picks it.
+    static void Choose(QComboBox* box, int index) {
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        Key(Qt::Key_F4);
+        ASSERT_TRUE(box->view()->isVisible());
+        Key(Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            Key(Qt::Key_Down);
+        Key(Qt::Key_Return);
+        ASSERT_FALSE(box->view()->isVisible());
+    }
+    // A click on a student's row of the list.
+    static void ClickStudent(TFrmViewTech& w, int row) {
+        QTreeWidgetItem* item = w.ListView->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w.ListView->visualItemRect(item).center());
     }
 
     platform::ScriptedPrompt prompt;

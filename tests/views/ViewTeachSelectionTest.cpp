@@ -74,6 +74,47 @@ TEST_F(ViewTeachTest, EachPickSendsTheNextRequestAndFillsTheNextBox) {
     EXPECT_EQ(w->ListView->selectedItems().size(), 0);
 }
 
+// A refilled box names nothing until the reviewer picks an item, so the boxes never name a choice whose
+// handler did not run.
+TEST_F(ViewTeachTest, ARefilledBoxShowsNoChoiceUntilTheReviewerPicksOne) {
+    AnswerCuts(QStringLiteral("(1,1,0,0,80,40,11)"), Paper(1, QStringLiteral("自动")));
+    AnswerStudents({{"S1", "甲", "7", "A$7$0;10;20;5!"}});
+    auto w = Open();
+    Activate(*w);
+    const auto noChoice = [](const QComboBox* box) {
+        EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
+        EXPECT_TRUE(box->currentText().isEmpty()) << box->objectName().toStdString();
+    };
+    noChoice(w->ComboBoxSubject);
+    Choose(w->ComboBoxSubject, 0);
+    noChoice(w->ComboBoxClass);
+    Choose(w->ComboBoxClass, 1);
+    noChoice(w->ComboBoxQuestionId);
+    Choose(w->ComboBoxQuestionId, 1);
+    EXPECT_EQ(w->ComboBoxQuestionId->currentText(), QStringLiteral("第3题"));
+    EXPECT_EQ(ctx.QuestionId, QStringLiteral("Q03"));
+    EXPECT_EQ(Count("/GetCutParam?Questionid=Q03&"), 1);
+
+    // Another class: the question groups come again and none is named, as none is loaded for it.
+    server.ClearTargets();
+    Choose(w->ComboBoxClass, 0);
+    EXPECT_EQ(w->ComboBoxClass->currentText(), QStringLiteral("07:高二(7)班"));
+    EXPECT_EQ(w->ComboBoxQuestionId->count(), 2);
+    noChoice(w->ComboBoxQuestionId);
+    EXPECT_EQ(Count("/GetCutParam"), 0);
+    EXPECT_EQ(Count("/QueryStQuestion"), 0);
+
+    // The first question group is one key away and loads with the class now shown.
+    Choose(w->ComboBoxQuestionId, 0);
+    EXPECT_EQ(w->ComboBoxQuestionId->currentText(), QStringLiteral("第17题"));
+    EXPECT_EQ(Count("/QueryStQuestion?Questionid=Q17&ClassId=07&"), 1);
+
+    // Subjects that come again at a later show are not chosen either.
+    Choose(w->ComboBoxSubject, 1);
+    w->FormShow();
+    noChoice(w->ComboBoxSubject);
+}
+
 // The id is what stands before the first ":" of the item; values cannot cut the query.
 struct IdCase {
     const char* item;
