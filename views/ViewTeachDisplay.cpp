@@ -14,7 +14,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -35,21 +37,52 @@ void Fetch(platform::ImageView& view, const QString& url) {
     if (!view.LoadFromUrl(url)) view.ClearImage();
 }
 
-// What stands for a cut whose image could not be fetched: white of the cut's size, so the cuts below it
-// and the marks keep their places. Nothing when the size is no sensible picture.
-QImage BlankPiece(const TCutRecord& cut) {
+// One cut's part of the picture: the crop, or for an image that could not be fetched the size of the white
+// strip standing for it, so the cuts below it and the marks keep their places.
+struct Piece {
+    QImage image;
+    QSize strip;
+    bool wantsPageSize = false; // failed, and the whole image would have been used: a strip of a page's size
+    QSize page;                 // the size of the image fetched for it
+};
+
+QSize CutSize(const TCutRecord& cut) {
     const qint64 width = std::abs(qint64(cut.CutRight) - cut.CutLeft);
     const qint64 height = std::abs(qint64(cut.CutBottom) - cut.CutTop);
-    if (width < 1 || height < 1 || width * height > platform::kMaxDecodedPixels) return QImage();
-    QImage blank(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX) return QSize();
+    return QSize(int(width), int(height));
+}
+
+// White of the given size; nothing when the size is no sensible picture.
+QImage WhiteStrip(const QSize& size) {
+    if (size.isEmpty() || qint64(size.width()) * size.height() > platform::kMaxDecodedPixels) return QImage();
+    QImage blank(size, QImage::Format_RGB888);
     blank.fill(Qt::white);
     return blank;
 }
 
+// A failed image used whole takes the size of the nearest image fetched before it, else after it: the
+// pages of one answer sheet share their size.
+void SizeStripsAsPages(std::vector<Piece>& pieces) {
+    QSize last;
+    for (Piece& p : pieces) {
+        if (p.page.isValid()) last = p.page;
+        if (p.wantsPageSize && last.isValid()) {
+            p.strip = last;
+            p.wantsPageSize = false;
+        }
+    }
+    QSize next;
+    for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) {
+        if (p->page.isValid()) next = p->page;
+        if (p->wantsPageSize && next.isValid()) p->strip = next;
+    }
+}
+
 } // namespace
 
-void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool) {
-    if (!Item) return;
+void TFrmViewTech::ListViewSelectItem(QTreeWidgetItem* Item, bool Selected) {
+    if (!Item || !Selected) return;
     try {
         DisplayStudent(*Item);
     } catch (const std::exception& e) {
@@ -66,8 +99,7 @@ void TFrmViewTech::DisplayStudent(const QTreeWidgetItem& item) {
     ImageEnVect->RemoveAllObjects();
     ImageEnVect->BlankImage();
     context_.StudentId = item.text(kIdColumn);
-    for (int i = 0; i < CutList.size(); ++i)
-        ComposeCut(i);
+    ComposeCuts();
     ImageEnVect->Update();
 
     FillTurns(item.text(kTurnsColumn));
@@ -77,20 +109,36 @@ void TFrmViewTech::DisplayStudent(const QTreeWidgetItem& item) {
     }
 }
 
-void TFrmViewTech::ComposeCut(int i) {
-    const TCutRecord cut = CutList[i];
+void TFrmViewTech::ComposeCuts() {
     const bool automatic = context_.CutMode == kAutomaticCutMode;
-    platform::ImageView& page = PageViewFor(cut, automatic);
-    if (automatic)
-        page.Select(cut.CutLeft, cut.CutTop, cut.CutRight, cut.CutBottom);
-    else
-        page.SelectAll();
-    const QImage piece = page.ImageHeight() > 0 ? page.SelectedImage() : BlankPiece(cut);
-    page.ClearSelection();
-    if (i == 0)
-        ImageEnVect->SetImage(piece);
-    else
-        ImageEnVect->PasteImage(piece, 0, ImageEnVect->ImageHeight());
+    std::vector<Piece> pieces;
+    for (const TCutRecord& cut : CutList) {
+        platform::ImageView& page = PageViewFor(cut, automatic);
+        Piece piece;
+        if (page.ImageHeight() > 0) {
+            if (automatic)
+                page.Select(cut.CutLeft, cut.CutTop, cut.CutRight, cut.CutBottom);
+            else
+                page.SelectAll();
+            piece.image = page.SelectedImage();
+            piece.page = page.Image().size();
+            page.ClearSelection();
+        } else {
+            // A page crop keeps the cut's size; an image used whole has the cut's size where the cut gives
+            // one, else a page's. An empty crop of a page would have given nothing and gives nothing.
+            piece.strip = CutSize(cut);
+            piece.wantsPageSize = !automatic && piece.strip.isEmpty();
+        }
+        pieces.push_back(piece);
+    }
+    SizeStripsAsPages(pieces);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const QImage piece = pieces[i].image.isNull() ? WhiteStrip(pieces[i].strip) : pieces[i].image;
+        if (i == 0)
+            ImageEnVect->SetImage(piece);
+        else
+            ImageEnVect->PasteImage(piece, 0, ImageEnVect->ImageHeight());
+    }
 }
 
 platform::ImageView& TFrmViewTech::PageViewFor(const TCutRecord& cut, bool automatic) {

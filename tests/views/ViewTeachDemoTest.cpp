@@ -11,7 +11,10 @@
 #include "server/UntPublic.h"
 #include "tools/demo-server/DemoServer.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -132,6 +135,48 @@ TEST_F(ViewTeachDemoTest, AReviewerSeesEachStudentsAnswerWithTheMarksOfEveryTurn
     EXPECT_TRUE(HasInk(w.ImageEnVect->Image()));
     EXPECT_EQ(w.ComboBoxTurn->count(), 0);
     EXPECT_EQ(w.ImageEnVect->ObjectCount(), 0);
+}
+
+// Image requests reaching the server since the log was last cleared, as the student folders they name.
+QStringList ImageRequests(const demo::DemoServer& server) {
+    QStringList images;
+    for (const QString& line : server.RequestLog())
+        if (line.contains(QStringLiteral("/GetImageFile?")))
+            images << line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('\\'), 4);
+    return images;
+}
+
+TEST_F(ViewTeachDemoTest, EachSwitchFetchesTheNewStudentsPagesOnlyAndClosingFetchesNothing) {
+    ASSERT_TRUE(context.ValidateUser("reviewer", "1234", "D"));
+    TFrmViewTech w(context);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Pick(w.ComboBoxSubject, 0);
+    Pick(w.ComboBoxClass, 0);
+    Pick(w.ComboBoxQuestionId, QuestionIndex(w, QStringLiteral("SX17")));
+    ASSERT_EQ(w.ListView->topLevelItemCount(), 4);
+    const auto click = [&w](int row) {
+        QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w.ListView->visualItemRect(w.ListView->topLevelItem(row)).center());
+    };
+    // SX17 cuts two pages: two page images per student, each once.
+    for (const int row : {0, 2, 1}) {
+        server.ClearRequestLog();
+        click(row);
+        const QString student = w.ListView->topLevelItem(row)->text(TFrmViewTech::kIdColumn);
+        EXPECT_EQ(ImageRequests(server),
+                  QStringList({student + "_1.jpg&UserId=reviewer&OperMac=" + context.OperMac,
+                               student + "_2.jpg&UserId=reviewer&OperMac=" + context.OperMac}))
+            << "row " << row;
+        EXPECT_EQ(server.RequestLog().size(), 2);
+        EXPECT_EQ(context.StudentId, student);
+    }
+
+    server.ClearRequestLog();
+    QTest::mouseClick(w.RzToolButton20, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(server.RequestLog().isEmpty());
 }
 
 TEST_F(ViewTeachDemoTest, AMarkSubmittedAtTheWorkstationIsTheLastTurn) {

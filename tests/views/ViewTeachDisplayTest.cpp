@@ -157,6 +157,78 @@ TEST_F(ViewTeachTest, AnImageThatCannotBeFetchedLeavesAWhiteCutNotAnotherStudent
         EXPECT_EQ(Pixel(*w, p.x(), p.y()), QColor(Qt::white)) << p.x() << "," << p.y();
 }
 
+// An image used whole that cannot be fetched leaves a white strip of the size it would have had: the cut's
+// where the cut gives one, else a page's (the nearest image fetched before it, else after it). A crop of a
+// page with an empty rectangle gives nothing, fetched or not.
+struct FailedImageCase {
+    const char* name;
+    const char* cutMode;
+    const char* cuts;
+    QList<const char*> served; // of S1_11 (50 x 20 magenta), S1_12 (60 x 25 yellow), S1_13 (70 x 30 cyan)
+    QSize size;
+    QList<QColor> pieces; // colour at the left of each strip, top to bottom; white where an image failed
+    QList<int> tops;
+};
+void PrintTo(const FailedImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ViewTeachFailedImageTest : public ViewTeachTest,
+                                 public ::testing::WithParamInterface<FailedImageCase> {};
+
+TEST_P(ViewTeachFailedImageTest, LaterStripsAndTheirMarksKeepTheirPlaces) {
+    const FailedImageCase& c = GetParam();
+    const std::map<QString, QImage> images = {{"S1_11", Solid(50, 20, Qt::magenta)},
+                                              {"S1_12", Solid(60, 25, Qt::yellow)},
+                                              {"S1_13", Solid(70, 30, Qt::cyan)},
+                                              {"S1_1", Solid(70, 30, Qt::cyan)}};
+    for (const char* name : c.served)
+        Serve(QString::fromUtf8(name), images.at(QString::fromUtf8(name)));
+    AnswerCuts(QString::fromUtf8(c.cuts), Paper(1, QString::fromUtf8(c.cutMode)));
+    // A score in the last strip, where the marker gave it.
+    const int lastTop = c.tops.isEmpty() ? 0 : c.tops.last();
+    AnswerStudents({{"S1", "甲", "7", QStringLiteral("A$7$0;2;%1;7!").arg(lastTop + 1)}});
+    auto w = OpenAtQuestion();
+    Activate(*w);
+    ClickStudent(*w, 0);
+    ASSERT_EQ(w->ImageEnVect->Image().size(), c.size);
+    for (qsizetype i = 0; i < c.pieces.size(); ++i)
+        EXPECT_TRUE(Near(Pixel(*w, 1, c.tops[i] + 1), c.pieces[i])) << "strip " << i;
+    ASSERT_EQ(w->ImageEnVect->ObjectCount(), 1);
+    EXPECT_EQ(Objects(*w->ImageEnVect)[0].rect.topLeft(), QPoint(2, lastTop + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ViewTeachFailedImageTest,
+                         ::testing::Values(FailedImageCase{"MiddleTakesTheSizeOfTheImageBefore",
+                                                           "单图",
+                                                           "(1,1,0,0,0,0,11)(2,1,0,0,0,0,12)(3,1,0,0,0,0,13)",
+                                                           {"S1_11", "S1_13"},
+                                                           QSize(70, 70),
+                                                           {Qt::magenta, Qt::white, Qt::cyan},
+                                                           {0, 20, 40}},
+                                           FailedImageCase{"FirstTakesTheSizeOfTheImageAfter",
+                                                           "定制",
+                                                           "(1,1,0,0,0,0,11)(2,1,0,0,0,0,12)(3,1,0,0,0,0,13)",
+                                                           {"S1_12", "S1_13"},
+                                                           QSize(70, 80),
+                                                           {Qt::white, Qt::yellow, Qt::cyan},
+                                                           {0, 25, 50}},
+                                           FailedImageCase{
+                                               "TheCutsRectangleWhereItGivesOne",
+                                               "单图",
+                                               "(1,1,0,0,0,0,11)(2,1,5,5,45,20,12)(3,1,0,0,0,0,13)",
+                                               {"S1_11", "S1_13"},
+                                               QSize(70, 65),
+                                               {Qt::magenta, Qt::white, Qt::cyan},
+                                               {0, 20, 35}},
+                                           FailedImageCase{"AnEmptyPageCropGivesNothing",
+                                                           "自动",
+                                                           "(1,2,0,0,0,0,0)(2,1,0,0,70,30,0)",
+                                                           {"S1_1"},
+                                                           QSize(70, 30),
+                                                           {Qt::cyan},
+                                                           {0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ViewTeachTest, WithoutCutsTheWhiteImageOfThePreviousSizeCarriesTheLastTurn) {
     Serve("S1_1", Bands());
     AnswerCuts(QStringLiteral("(1,1,0,0,80,40,0)"), Paper(1, QStringLiteral("自动")));
@@ -226,34 +298,46 @@ TEST_F(ViewTeachTurnTest, ATurnWithoutThreePiecesDrawsNothing) {
     EXPECT_EQ(w->ImageEnVect->ObjectCount(), 0);
 }
 
-TEST_F(ViewTeachTurnTest, AnotherStudentIsDisplayedAfterTheOneLosingTheSelection) {
-    Select(*w, 0);
+TEST_F(ViewTeachTurnTest, ASwitchFetchesOnlyTheStudentBeingSelected) {
+    Activate(*w);
     server.ClearTargets();
-    Select(*w, 1);
-    EXPECT_EQ(server.Targets().size(), 2);
-    EXPECT_EQ(Count("\\S1_1.jpg"), 1);
+    ClickStudent(*w, 0);
+    EXPECT_EQ(server.Targets(), QList<QByteArray>({"/GetImageFile?File=D:\\img\\Q1\\S1\\S1_1.jpg&UserId=u1&"
+                                                   "OperMac=00155D0A1B2C"}));
+    server.ClearTargets();
+    ClickStudent(*w, 1);
+    EXPECT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(Count("\\S2_1.jpg"), 1);
-    EXPECT_TRUE(server.Targets().first().contains("\\S1_1.jpg"));
     EXPECT_EQ(ctx.StudentId, QStringLiteral("S2"));
+    EXPECT_EQ(w->ComboBoxTurn->count(), 0); // S2's turns, not S1's
+    server.ClearTargets();
+    ClickStudent(*w, 0);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(Count("\\S1_1.jpg"), 1);
+    EXPECT_EQ(w->ComboBoxTurn->count(), 2);
 }
 
-TEST_F(ViewTeachTurnTest, PickingAQuestionGroupRedisplaysTheSelectedStudentThenBlanksTheView) {
+TEST_F(ViewTeachTurnTest, PickingAQuestionGroupFetchesNothingAndBlanksTheView) {
     Select(*w, 0);
     AnswerCuts(QStringLiteral("(1,1,0,0,0,0,11)"), Paper(1, QStringLiteral("单图")));
     Serve("S1_11", Solid(30, 20, Qt::cyan));
     server.ClearTargets();
     Pick(w->ComboBoxQuestionId, 1);
-    // The student losing the selection was composed once more with the new cuts.
-    EXPECT_EQ(Count("\\Q0\\S1\\S1_11.jpg"), 1);
-    EXPECT_EQ(w->ComboBoxTurn->count(), 2);
+    EXPECT_EQ(Count("/GetImageFile"), 0);
+    EXPECT_EQ(server.RequestCount(), 2); // the cuts and the students
     EXPECT_TRUE(w->TurnMarks.isEmpty());
+    // Nobody is shown, so no turn is offered.
+    EXPECT_EQ(w->ComboBoxTurn->count(), 0);
+    EXPECT_FALSE(w->ComboBoxTurn->isEnabled());
     EXPECT_EQ(w->ImageEnVect->ObjectCount(), 0);
-    EXPECT_EQ(w->ImageEnVect->Image().size(), QSize(30, 20));
+    EXPECT_EQ(w->ImageEnVect->Image().size(), QSize(100, 100));
     EXPECT_EQ(Pixel(*w, 1, 1), QColor(Qt::white));
     EXPECT_TRUE(w->ListView->selectedItems().isEmpty());
-    // Its turns are listed, but none has marks any more.
-    Pick(w->ComboBoxTurn, 1);
-    EXPECT_EQ(w->ImageEnVect->ObjectCount(), 0);
+    // The next student picked is composed with the new question group's cuts.
+    Select(*w, 0);
+    EXPECT_EQ(Count("\\Q0\\S1\\S1_11.jpg"), 1);
+    EXPECT_EQ(w->ImageEnVect->Image().size(), QSize(30, 20));
+    EXPECT_EQ(w->ComboBoxTurn->count(), 2);
 }
 
 TEST_F(ViewTeachTurnTest, ABadRecordIsReportedAndTheRecordsBeforeItStay) {
@@ -280,14 +364,14 @@ TEST_F(ViewTeachTurnTest, ZoomButtonsScaleTheCurrentZoomAndADisplayKeepsIt) {
     EXPECT_EQ(w->ImageEnVect->GetWheelAction(), platform::WheelAction::Zoom);
 }
 
-TEST_F(ViewTeachTurnTest, ExitEndsTheModalRunAfterDisplayingTheSelectedStudentOnceMore) {
+TEST_F(ViewTeachTurnTest, ExitEndsTheModalRunWithoutFetchingAnything) {
     Select(*w, 0);
     server.ClearTargets();
     QTimer::singleShot(0, w.get(), [this] { QTest::mouseClick(w->RzToolButton20, Qt::LeftButton); });
     app::RunModal(*w);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->ListView->selectedItems().isEmpty());
-    EXPECT_EQ(Count("\\S1_1.jpg"), 1);
+    EXPECT_EQ(server.RequestCount(), 0);
 }
 
 // ---- How a marks string is drawn ----------------------------------------------------------------------
