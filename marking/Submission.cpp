@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cstdlib>
 #include <exception>
 
 namespace marking {
@@ -22,13 +21,17 @@ using platform::VectorObject;
 
 namespace {
 
-QString ShapeRecord(char code, const QRect& r) {
+// The pixels a shape covers: the top-left corner (smallest x and y) and the size, whichever way it was
+// drawn, so a reader that rebuilds it from that corner covers the same pixels. A line's direction has no
+// field: a line rising to the right comes back falling to the right over the same box.
+QString ShapeRecord(char code, const VectorObject& o) {
+    const QRect box = o.Box();
     return QStringLiteral("%1;%2;%3;%4;%5!")
         .arg(QLatin1Char(code))
-        .arg(r.left())
-        .arg(r.top())
-        .arg(std::abs(r.right() - r.left()) + 1)
-        .arg(std::abs(r.bottom() - r.top()) + 1);
+        .arg(box.left())
+        .arg(box.top())
+        .arg(box.width())
+        .arg(box.height());
 }
 
 QString TextRecord(const VectorObject& o) {
@@ -36,9 +39,9 @@ QString TextRecord(const VectorObject& o) {
     if (t.isEmpty()) return {};
     const QString corner = QString::number(o.rect.left()) + ';' + QString::number(o.rect.top()) + ';';
     if (t == kCrossText) return "2;" + corner + kCrossText + '!';
-    // The same reading of a score as the sums and the total, so the Tag never disagrees with the Mark.
-    if (const std::optional<double> value = ScoreOfText(t))
-        return *value >= 0 ? "0;" + corner + DecimalText(*value) + '!' : QString();
+    // The same reading of a score as the sums and the total, so the Tag never disagrees with the Mark:
+    // every score that counts is kept, a negative one too.
+    if (const std::optional<double> value = ScoreOfText(t)) return "0;" + corner + DecimalText(*value) + '!';
     return "2;" + corner + t + '!';
 }
 
@@ -49,13 +52,13 @@ QString BuildTag(const platform::ImageView& view) {
     ForEachObject(view, [&](int, const VectorObject& o) {
         switch (o.kind) {
         case ObjectKind::Line:
-            tag += ShapeRecord('1', o.rect);
+            tag += ShapeRecord('1', o);
             break;
         case ObjectKind::Box:
-            tag += ShapeRecord('3', o.rect);
+            tag += ShapeRecord('3', o);
             break;
         case ObjectKind::Ellipse:
-            tag += ShapeRecord('4', o.rect);
+            tag += ShapeRecord('4', o);
             break;
         default:
             if (IsTextObject(o)) tag += TextRecord(o);

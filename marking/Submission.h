@@ -20,9 +20,9 @@ namespace marking {
 // The server keeps at most this many bytes of marks per paper.
 inline constexpr int kMaxTagLength = 499;
 
-// One record per mark in the view's object order: "0;L;T;V!" a score of 0 or more, "2;L;T;X!" the cross,
-// "2;L;T;S!" any other text, "1;L;T;W;H!" a line, "3;..." a box, "4;..." an ellipse. Empty texts,
-// negative scores and other objects write nothing.
+// One record per mark in the view's object order: "0;L;T;V!" a score (negative ones too), "2;L;T;X!" the
+// cross, "2;L;T;S!" any other text, "1;L;T;W;H!" a line, "3;..." a box, "4;..." an ellipse, a shape by the
+// top-left corner and size of the pixels it covers. Empty texts and other objects write nothing.
 QString BuildTag(const platform::ImageView& view);
 // "SubId:score|" for every knowledge point that has at least one score mark, in question order.
 QString BuildSubmarks(const platform::ImageView& view, const QList<TSubQuestion>& points);

@@ -54,7 +54,8 @@ TEST(TagString, OneRecordPerMarkByWhatItsTrimmedTextReads) {
         {QStringLiteral("0"), QStringLiteral("0;10;20;0!")},
         {QStringLiteral("5 "), QStringLiteral("0;10;20;5!")},
         {QStringLiteral(" 1e1"), QStringLiteral("0;10;20;10!")},
-        {QStringLiteral("-1"), QString()}, // a negative score counts but is not kept
+        {QStringLiteral("-1"), QStringLiteral("0;10;20;-1!")}, // it counts in the Mark, so it is kept
+        {QStringLiteral("-0.50"), QStringLiteral("0;10;20;-0.5!")},
         {QStringLiteral(" X "), QStringLiteral("2;10;20;X!")},
         {QStringLiteral("x"), QStringLiteral("2;10;20;x!")},
         {QStringLiteral(" 步骤不全 "), QStringLiteral("2;10;20;步骤不全!")},
@@ -69,13 +70,24 @@ TEST(TagString, OneRecordPerMarkByWhatItsTrimmedTextReads) {
     }
 }
 
-TEST(TagString, ShapesGiveTheirCornerAndSizeWhicheverWayTheyRun) {
+TEST(TagString, ShapesGiveTheTopLeftCornerAndSizeOfTheirPixelsWhicheverWayTheyRun) {
+    // The pixels (10, 20) to (109, 69), with the shape's first corner at each of its four corners.
+    const QPoint corners[] = {{10, 20}, {109, 20}, {10, 69}, {109, 69}};
+    for (const QPoint& first : corners) {
+        const QPoint second = QPoint(119, 89) - first;
+        ImageView view;
+        view.AddLine(QRect(first, second));
+        view.AddBox(QRect(first, second));
+        view.AddEllipse(QRect(first, second));
+        EXPECT_EQ(BuildTag(view), QStringLiteral("1;10;20;100;50!3;10;20;100;50!4;10;20;100;50!"))
+            << first.x() << ',' << first.y();
+    }
     ImageView view;
-    view.AddLine(QRect(100, 50, -40, 1)); // drawn right to left: second corner at 59
-    view.AddLine(QRect(-5, 30, 10, -20)); // upwards, left of the picture
+    view.AddLine(QRect(100, 50, -40, 1)); // second corner at 59
+    view.AddLine(QRect(-5, 30, 10, -20)); // upwards from 30 to 9, left of the picture
     view.AddEllipse(QRect(7, 8, 1, 1));
     view.AddObject(platform::ObjectKind::TextBox, QRect(1, 1, 60, 60), QStringLiteral("3"));
-    EXPECT_EQ(BuildTag(view), QStringLiteral("1;100;50;42;1!1;-5;30;10;22!4;7;8;1;1!"));
+    EXPECT_EQ(BuildTag(view), QStringLiteral("1;59;50;42;1!1;-5;9;10;22!4;7;8;1;1!"));
 }
 
 TEST(SubmarksString, ScoredPointsInQuestionOrderThenEncoded) {
