@@ -115,6 +115,37 @@ int FindAnchorMark(const ImageView& view, const QPoint& anchor) {
     return -1;
 }
 
+QString PlacedMarkText(const QString& symbol) {
+    QString text;
+    text.reserve(symbol.size());
+    for (qsizetype i = 0; i < symbol.size(); ++i) {
+        const QChar c = symbol[i];
+        switch (c.unicode()) {
+        case '\'':
+        case '"':
+        case '!':
+        case ';':
+        case '|':
+        case '$':
+        case '&':
+            // The full-width forms sit 0xFEE0 above their ASCII characters; all of them are in GBK.
+            text += QChar(c.unicode() + 0xFEE0);
+            break;
+        case '\r':
+            text += QLatin1Char(' ');
+            if (i + 1 < symbol.size() && symbol[i + 1] == QLatin1Char('\n')) ++i; // CR LF is one break
+            break;
+        case '\n':
+            text += QLatin1Char(' ');
+            break;
+        default:
+            text += c;
+            break;
+        }
+    }
+    return TrimBlanks(platform::FromGbk(platform::ToGbk(text)));
+}
+
 int MarkWidth(const QString& text, int fontHeight) {
     return fontHeight * platform::GbkLength(text);
 }

@@ -89,6 +89,12 @@ void SetScoreCell(QTableWidget* grid, int point, const QString& text);
 
 // ---- Making marks ------------------------------------------------------------------------------------
 
+// The text a mark placed with the text tool holds, made from the armed text (a common score, the cross or
+// an annotation phrase, typed or from "Comment.TXT"). The characters that cut the stored marks string or
+// the history it travels in (' " ! ; | $ &) become their full-width forms, a line break becomes a blank,
+// blanks at both ends go and a character GBK cannot hold becomes "?": the stored record then reads back to
+// exactly the text the marker saw.
+QString PlacedMarkText(const QString& symbol);
 // Width of a mark holding `text`: the font height for every GBK byte.
 int MarkWidth(const QString& text, int fontHeight = kMarkFontHeight);
 // Where a text placed by a click at `click` goes: centred on the click horizontally and raised 16 pixels,

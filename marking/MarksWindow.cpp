@@ -80,7 +80,12 @@ void TFrmMainWindow::ViewImageEnVectNewObject(int hobj) {
     platform::ImageView& view = *ViewImageEnVect;
     switch (view.Mode()) {
     case InteractionMode::PutText: {
-        const QString text = Context().SymbolText;
+        const QString text = marking::PlacedMarkText(Context().SymbolText);
+        if (text.isEmpty()) {
+            // Nothing to show and nothing the stored marks could keep: no mark.
+            view.RemoveObject(hobj);
+            break;
+        }
         view.EditObject(hobj, [&](platform::VectorObject& o) {
             marking::ApplyPlacedTextLook(o, text, marking::FirstCorner(o));
         });

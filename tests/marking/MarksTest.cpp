@@ -3,6 +3,7 @@
 #include "marking/Marks.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Prompt.h"
+#include "server/TextRules.h"
 #include "tests/platform/ui/ImageViewTestSupport.h"
 
 #include <QFile>
@@ -212,6 +213,38 @@ TEST(PlacedText, ATextIsCentredOnTheClickAndRaised16Pixels) {
     EXPECT_FALSE(o.editable);
     EXPECT_FALSE(o.IsSelectable());
     EXPECT_TRUE(o.IsMovable());
+}
+
+TEST(PlacedText, SeparatorsBecomeFullWidthSoTheStoredRecordReadsBackAsPlaced) {
+    struct Case {
+        QString armed;
+        QString placed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("好!0;10;20;5"), QStringLiteral("好！0；10；20；5")},
+        {QStringLiteral("'a\"b'"), QStringLiteral("＇a＂b＇")},
+        {QStringLiteral("1|2$3&4"), QStringLiteral("1｜2＄3＆4")},
+        {QStringLiteral("第一行\r\n第二行\r第三\n行"), QStringLiteral("第一行 第二行 第三 行")},
+        {QStringLiteral("  步骤不全 \r\n"), QStringLiteral("步骤不全")},
+        {QStringLiteral(" -1 "), QStringLiteral("-1")},
+        {QStringLiteral("X"), QStringLiteral("X")},
+        {QStringLiteral("a\tb ,:%+#?"), QStringLiteral("a\tb ,:%+#?")},
+        {QStringLiteral("\U0001F600"), QStringLiteral("?")}, // GBK has no emoji
+        {QStringLiteral(" \r\n"), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString placed = PlacedMarkText(c.armed);
+        EXPECT_EQ(placed, c.placed) << c.armed.toStdString();
+        // Every full-width form takes two GBK bytes and survives the trip through GBK.
+        EXPECT_EQ(platform::FromGbk(platform::ToGbk(placed)), placed);
+        if (placed.isEmpty()) continue;
+        // The reader of the stored marks finds one record of four fields, the last one the text.
+        const QStringList records = SplitList("2;1;2;" + placed + "!0;3;4;5!", QStringLiteral("!"));
+        ASSERT_EQ(records.size(), 2) << placed.toStdString();
+        EXPECT_EQ(SplitList(records[0], QStringLiteral(";")),
+                  QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2"), placed}));
+    }
+    EXPECT_EQ(platform::GbkLength(QStringLiteral("＇＂！；｜＄＆")), 14);
 }
 
 TEST(MarkRemoval, ARightPressTakesTheNearestMarkWhereverThePointerIs) {

@@ -168,18 +168,20 @@ TEST_F(SubmissionOnPaper, AnnotationsReachTheServerIntactWhateverTheyHold) {
     Open(kTwoPointQuestion);
     LoadPaper();
     window->ActSetAllZero->trigger();
-    // Characters that would cut the query or be read back as escapes or blanks.
-    const QString phrase = QStringLiteral("A#1 & b+c%20好");
-    window->ComboBoxText->setEditText(phrase);
+    // Characters that would cut the query or be read back as escapes or blanks; the "&", which would also
+    // cut the stored history, is placed full-width.
+    window->ComboBoxText->setEditText(QStringLiteral("A#1 & b+c%20好"));
     window->ActPutText->trigger();
-    ClickImage(insideFrame(1, 600, 100)); // the text is 840 pixels wide, centred here
+    ClickImage(insideFrame(1, 600, 100)); // the text is 900 pixels wide, centred here
     ASSERT_EQ(view().ObjectCount(), 3) << PromptTexts().join('|').toStdString();
     window->ActSavePaper->trigger();
     ASSERT_EQ(server.Submissions().size(), 1u);
-    EXPECT_TRUE(server.Submissions()[0].tag.endsWith(QStringLiteral(";") + phrase + QStringLiteral("!")))
+    EXPECT_TRUE(server.Submissions()[0].tag.endsWith(QStringLiteral(";A#1 ＆ b+c%20好!")))
         << server.Submissions()[0].tag.toStdString();
-    EXPECT_TRUE(
-        Requests(QStringLiteral("/SaveSymbol"))[0].contains(QStringLiteral("A%231%20%26%20b%2Bc%2520")));
+    const QString request = Requests(QStringLiteral("/SaveSymbol"))[0];
+    EXPECT_TRUE(request.contains(QStringLiteral("A%231%20")) &&
+                request.contains(QStringLiteral("%20b%2Bc%2520")))
+        << request.toStdString();
 }
 
 TEST_F(SubmissionOnPaper, WithAutoLoadTheNextPaperComesAtOnce) {
