@@ -279,45 +279,61 @@ TEST_F(MarksRoundTrip, ANegativeCommonScoreIsUploadedAndCalledBack) {
     EXPECT_EQ(marking::BuildTag(view()).toStdString(), sent.tag.toStdString());
 }
 
-// An annotation typed with the characters that separate records and fields, placed with the mouse: the
-// mark shows them full-width, the upload carries exactly that text, and the call-back draws it again.
-TEST_F(MarksRoundTrip, AnAnnotationWithSeparatorsIsPlacedFullWidthAndCalledBackAsShown) {
+// Annotations holding the characters that separate records and fields, one a phrase of "Comment.TXT" and
+// one typed, placed with the mouse: the marks show them full-width, the upload carries exactly those
+// texts, and the call-back and the history row of the turn hold them again.
+TEST_F(MarksRoundTrip, AnnotationsWithSeparatorsArePlacedFullWidthAndCalledBackAsShown) {
+    QFile phrases(dir.filePath(QStringLiteral("Comment.TXT")));
+    ASSERT_TRUE(phrases.open(QIODevice::WriteOnly));
+    phrases.write(platform::ToGbk(QStringLiteral("好!0;10;20;5\r\n")));
+    phrases.close();
     Open(kTwoPointQuestion);
-    window->resize(2400, 1400); // room for the whole annotation at actual size
+    window->resize(2400, 1400); // room for the whole annotations at actual size
     LoadPaper();
     ActualSize();
     TypeScoresOnly({QStringLiteral("1"), QStringLiteral("2")});
 
+    // The phrase from the file, as the phrase box shows it first.
+    ASSERT_EQ(window->ComboBoxText->currentText(), QStringLiteral("好!0;10;20;5"));
+    window->ActPutText->trigger();
+    const QString fromFile = QStringLiteral("好！0；10；20；5");
+    const QPoint first = insideFrame(0, 30, 200);
+    ClickImage(first + QPoint(60 * platform::GbkLength(fromFile) / 2, 16));
     // Typed into the phrase box, then the annotation tool.
     window->ComboBoxText->setFocus();
     window->ComboBoxText->lineEdit()->clear();
     Type(QStringLiteral("A!0;1'$|&\""));
     ASSERT_EQ(window->ComboBoxText->currentText(), QStringLiteral("A!0;1'$|&\""));
     window->ActPutText->trigger();
-    const QString shown = QStringLiteral("A！0；1＇＄｜＆＂");
-    const int width = 60 * platform::GbkLength(shown);
-    EXPECT_EQ(width, 60 * 17);
-    const QPoint corner = insideFrame(0, 30, 200);
-    ClickImage(corner + QPoint(width / 2, 16));
+    const QString typed = QStringLiteral("A！0；1＇＄｜＆＂");
+    const QPoint second = insideFrame(0, 30, 300);
+    ClickImage(second + QPoint(60 * platform::GbkLength(typed) / 2, 16));
+    ASSERT_EQ(TextObjectsAt(first), 1);
+    ASSERT_EQ(TextObjectsAt(second), 1);
     const int before = view().ObjectCount();
-    ASSERT_EQ(TextObjectsAt(corner), 1);
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("3")) << "no annotation reads as a score";
 
     Key(Qt::Key_F8);
     ASSERT_FALSE(window->PaperLoaded) << PromptTexts().join('\n').toStdString();
     const demo::Submission sent = LastSubmission();
-    const QString record = QStringLiteral("2;%1;%2;").arg(corner.x()).arg(corner.y()) + shown + '!';
-    EXPECT_TRUE(sent.tag.endsWith(record)) << sent.tag.toStdString();
+    const QString records = QStringLiteral("2;%1;%2;").arg(first.x()).arg(first.y()) + fromFile +
+                            QStringLiteral("!2;%1;%2;").arg(second.x()).arg(second.y()) + typed + '!';
+    EXPECT_TRUE(sent.tag.endsWith(records)) << sent.tag.toStdString();
     EXPECT_DOUBLE_EQ(sent.mark, 3);
     EXPECT_EQ(sent.submarks, QStringLiteral("1:1|2:2|"));
 
     CallBackNewest();
     EXPECT_EQ(view().ObjectCount(), before);
     EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("3"));
-    const VectorObject* back = nullptr;
-    marking::ForEachObject(view(), [&](int, const VectorObject& o) {
-        if (o.rect.topLeft() == corner) back = &o;
-    });
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->text.toStdString(), shown.toStdString());
-    EXPECT_EQ(back->rect.size(), QSize(width, 60));
+    for (const auto& [corner, text] : {std::pair{first, fromFile}, std::pair{second, typed}}) {
+        const VectorObject* back = nullptr;
+        marking::ForEachObject(view(), [&](int, const VectorObject& o) {
+            if (o.rect.topLeft() == corner) back = &o;
+        });
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->text.toStdString(), text.toStdString());
+        EXPECT_EQ(back->rect.size(), QSize(60 * platform::GbkLength(text), 60));
+    }
+    ASSERT_FALSE(window->HistList.isEmpty());
+    EXPECT_EQ(window->HistList.back().Tag.toStdString(), sent.tag.toStdString());
 }
