@@ -200,30 +200,59 @@ TEST_F(MarksRoundTrip, SeededMarksReadBackMarkForMark) {
     }
 }
 
-// A line drawn rising to the right, a box and an ellipse dragged up and to the left: the upload gives
-// each the top-left corner and size of the pixels it covers, and the call-back draws them over those.
+// Lines, boxes and ellipses dragged in every direction: the upload gives each the top-left corner and size
+// of the pixels it covers, and the call-back draws each over those pixels (a line's direction has no field
+// in the record, so a line rising to the right comes back falling to the right over the same box).
 TEST_F(MarksRoundTrip, ShapesDraggedAnyWayAreUploadedAndCalledBackOverTheirBoxes) {
     Open(kTwoPointQuestion);
     LoadPaper();
     ActualSize();
+    struct Case {
+        QAction* tool;
+        char code; // of the stored record
+        const char* kind;
+        QPoint from, to; // dragged, from the origin
+        QRect box;       // the pixels covered, from the origin
+    };
+    const Case cases[] = {
+        {window->ActSymbolLine, '1', "line", {0, 90}, {100, 0}, {0, 0, 101, 91}},          // "/" from below
+        {window->ActSymbolLine, '1', "line", {100, 150}, {0, 210}, {0, 150, 101, 61}},     // "/" from above
+        {window->ActSymbolLine, '1', "line", {300, 210}, {200, 150}, {200, 150, 101, 61}}, // "\" upwards
+        {window->ActPutBox, '3', "box", {300, 80}, {200, 20}, {200, 20, 101, 61}},
+        {window->ActPutBox, '3', "box", {420, 150}, {500, 200}, {420, 150, 81, 51}},
+        {window->ActPutEllipse, '4', "ellipse", {500, 10}, {420, 70}, {420, 10, 81, 61}},
+    };
     const QPoint origin = insideFrame(0, 100, 100);
-    Drag(window->ActSymbolLine, origin + QPoint(0, 90), origin + QPoint(100, 0)); // "/" from its low end
-    Drag(window->ActPutBox, origin + QPoint(300, 80), origin + QPoint(200, 20));
-    Drag(window->ActPutEllipse, origin + QPoint(500, 10), origin + QPoint(420, 70));
+    QString shapes;
+    QStringList drawn;
+    for (const Case& c : cases) {
+        Drag(c.tool, origin + c.from, origin + c.to);
+        const QRect box = c.box.translated(origin);
+        shapes += QStringLiteral("%1;%2;%3;%4;%5!")
+                      .arg(QLatin1Char(c.code))
+                      .arg(box.left())
+                      .arg(box.top())
+                      .arg(box.width())
+                      .arg(box.height());
+        drawn.append(QStringLiteral("%1 %2,%3 %4x%5")
+                         .arg(QLatin1String(c.kind))
+                         .arg(box.left())
+                         .arg(box.top())
+                         .arg(box.width())
+                         .arg(box.height()));
+    }
     // The scores the question needs, typed as a marker does.
     TypeScoresOnly({QStringLiteral("3"), QStringLiteral("4")});
     Key(Qt::Key_F8);
     ASSERT_FALSE(window->PaperLoaded) << PromptTexts().join('\n').toStdString();
 
     const demo::Submission sent = LastSubmission();
-    const QString shapes = QStringLiteral("1;%1;%2;101;91!3;%3;%4;101;61!4;%5;%6;81;61!")
-                               .arg(origin.x())
-                               .arg(origin.y())
-                               .arg(origin.x() + 200)
-                               .arg(origin.y() + 20)
-                               .arg(origin.x() + 420)
-                               .arg(origin.y() + 10);
-    EXPECT_TRUE(sent.tag.startsWith(shapes)) << sent.tag.toStdString();
+    const QString scores = QStringLiteral("0;%1;%2;3!0;%3;%4;4!")
+                               .arg(anchor(0).x())
+                               .arg(anchor(0).y())
+                               .arg(anchor(1).x())
+                               .arg(anchor(1).y());
+    EXPECT_EQ(sent.tag.toStdString(), (shapes + scores).toStdString());
     EXPECT_DOUBLE_EQ(sent.mark, 7);
     EXPECT_EQ(sent.submarks, QStringLiteral("1:3|2:4|"));
 
@@ -232,10 +261,6 @@ TEST_F(MarksRoundTrip, ShapesDraggedAnyWayAreUploadedAndCalledBackOverTheirBoxes
     marking::ForEachObject(view(), [&](int, const VectorObject& o) {
         if (!o.IsText()) shown.append(Describe(o, 0, 0));
     });
-    const QStringList drawn = {
-        QStringLiteral("line %1,%2 101x91").arg(origin.x()).arg(origin.y()),
-        QStringLiteral("box %1,%2 101x61").arg(origin.x() + 200).arg(origin.y() + 20),
-        QStringLiteral("ellipse %1,%2 81x61").arg(origin.x() + 420).arg(origin.y() + 10)};
     EXPECT_EQ(shown.join('\n').toStdString(), drawn.join('\n').toStdString());
     EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("7"));
 }
@@ -318,7 +343,12 @@ TEST_F(MarksRoundTrip, AnnotationsWithSeparatorsArePlacedFullWidthAndCalledBackA
     const demo::Submission sent = LastSubmission();
     const QString records = QStringLiteral("2;%1;%2;").arg(first.x()).arg(first.y()) + fromFile +
                             QStringLiteral("!2;%1;%2;").arg(second.x()).arg(second.y()) + typed + '!';
-    EXPECT_TRUE(sent.tag.endsWith(records)) << sent.tag.toStdString();
+    const QString scores = QStringLiteral("0;%1;%2;1!0;%3;%4;2!")
+                               .arg(anchor(0).x())
+                               .arg(anchor(0).y())
+                               .arg(anchor(1).x())
+                               .arg(anchor(1).y());
+    EXPECT_EQ(sent.tag.toStdString(), (scores + records).toStdString());
     EXPECT_DOUBLE_EQ(sent.mark, 3);
     EXPECT_EQ(sent.submarks, QStringLiteral("1:1|2:2|"));
 
