@@ -106,6 +106,13 @@ protected:
             Type(scores[i]);
         }
     }
+    // The score records of the marks typed at the anchors, in question order.
+    QString AnchorRecords(const QStringList& scores) const {
+        QString records;
+        for (int i = 0; i < scores.size(); ++i)
+            records += QStringLiteral("0;%1;%2;%3!").arg(anchor(i).x()).arg(anchor(i).y()).arg(scores[i]);
+        return records;
+    }
     // F3 with the newest submission chosen.
     void CallBackNewest() {
         window->ComboBoxCallBackNumber->setCurrentIndex(0);
@@ -247,11 +254,7 @@ TEST_F(MarksRoundTrip, ShapesDraggedAnyWayAreUploadedAndCalledBackOverTheirBoxes
     ASSERT_FALSE(window->PaperLoaded) << PromptTexts().join('\n').toStdString();
 
     const demo::Submission sent = LastSubmission();
-    const QString scores = QStringLiteral("0;%1;%2;3!0;%3;%4;4!")
-                               .arg(anchor(0).x())
-                               .arg(anchor(0).y())
-                               .arg(anchor(1).x())
-                               .arg(anchor(1).y());
+    const QString scores = AnchorRecords({QStringLiteral("3"), QStringLiteral("4")});
     EXPECT_EQ(sent.tag.toStdString(), (shapes + scores).toStdString());
     EXPECT_DOUBLE_EQ(sent.mark, 7);
     EXPECT_EQ(sent.submarks, QStringLiteral("1:3|2:4|"));
@@ -343,11 +346,7 @@ TEST_F(MarksRoundTrip, AnnotationsWithSeparatorsArePlacedFullWidthAndCalledBackA
     const demo::Submission sent = LastSubmission();
     const QString records = QStringLiteral("2;%1;%2;").arg(first.x()).arg(first.y()) + fromFile +
                             QStringLiteral("!2;%1;%2;").arg(second.x()).arg(second.y()) + typed + '!';
-    const QString scores = QStringLiteral("0;%1;%2;1!0;%3;%4;2!")
-                               .arg(anchor(0).x())
-                               .arg(anchor(0).y())
-                               .arg(anchor(1).x())
-                               .arg(anchor(1).y());
+    const QString scores = AnchorRecords({QStringLiteral("1"), QStringLiteral("2")});
     EXPECT_EQ(sent.tag.toStdString(), (scores + records).toStdString());
     EXPECT_DOUBLE_EQ(sent.mark, 3);
     EXPECT_EQ(sent.submarks, QStringLiteral("1:1|2:2|"));
