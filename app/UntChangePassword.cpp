@@ -105,6 +105,10 @@ void TFrmChangePassword::BtnSaveClick() {
         prompt.Show(QStringLiteral("第一次输入的新密码与第二次确认密码不一样，请重新输入!!"));
         return;
     }
+    if (OneNewPassWord->text().isEmpty()) {
+        prompt.Show(QStringLiteral("新密码不能为空,请重新输入!!"));
+        return;
+    }
     // The dialog stays open with both texts whatever the outcome.
     if (context_.ChangePassword(OneNewPassWord->text()))
         prompt.Show(QStringLiteral("密码修改成功!!"));

@@ -158,6 +158,18 @@ void TFrmLogin::btnLoginClick() {
         accept();
         return;
     }
+    switch (context_.LoginFault) {
+    case TPublicFuctionObject::TLoginFault::Unreachable:
+        platform::Prompt::Current().Ask(
+            QStringLiteral("无法连接服务器 %1,请检查服务器IP和网络后再试").arg(ServerIP->text()));
+        return;
+    case TPublicFuctionObject::TLoginFault::UnreadableAnswer:
+        platform::Prompt::Current().Ask(
+            QStringLiteral("服务器 %1 的应答无法识别,请检查服务器IP").arg(ServerIP->text()));
+        return;
+    case TPublicFuctionObject::TLoginFault::None:
+        break;
+    }
     if (!context_.Descrip.trimmed().isEmpty()) platform::Prompt::Current().Ask(context_.Descrip);
 }
 

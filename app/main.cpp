@@ -5,6 +5,7 @@
 #include "platform/core/Http.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/Translation.h"
 #include "server/UntPublic.h"
 #include "views/UntViewTeach.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
 
     app::TallyraApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+    platform::InstallChineseTranslation(application);
     // Every request blocks the window; show that it is busy.
     http.SetBusyHandler([](bool busy) {
         if (busy)

@@ -560,7 +560,9 @@ void TFrmMainWindow::ConnectActions() {
 // ---- Lifecycle --------------------------------------------------------------------------------------
 
 void TFrmMainWindow::FormCreate() {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("ziro系统评卷客户端"));
+    // The program's name (task bar, window class). Not the display name: that one would be appended to
+    // every window's caption.
+    QCoreApplication::setApplicationName(QStringLiteral("ziro系统评卷客户端"));
     PaperLoaded = false;
 
     context_.PermissionId = kNoPermission;

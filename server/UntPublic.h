@@ -109,6 +109,10 @@ public:
     QList<TCutRecord> Cuts;
     QList<TSubQuestion> SubQuestions;
     bool LoggedIn = false;
+    // Why the last login failed before the server's own answer could be read: the login dialog then names
+    // the address instead of showing an earlier attempt's message.
+    enum class TLoginFault { None, Unreachable, UnreadableAnswer };
+    TLoginFault LoginFault = TLoginFault::None;
     QString SystemType;
     QString BaseUrl;
     QString ServerAddress;

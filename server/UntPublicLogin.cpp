@@ -1,10 +1,13 @@
 // Login and the permissions it returns.
+#include "platform/core/Http.h"
 #include "server/TextRules.h"
 #include "server/UntPublic.h"
 
 #include <stdexcept>
 
 bool TPublicFuctionObject::ValidateUser(const QString& userId, const QString& password, const QString& type) {
+    LoginFault = TLoginFault::None;
+    bool answerRead = false;
     try {
         const platform::XmlNode answer = ReadAnswer(EncodeSpaces(
             BaseUrl + "/ValidateUser?UserId=" + EncodeValue(userId) + "&Password=" + EncodeValue(password) +
@@ -13,6 +16,7 @@ bool TPublicFuctionObject::ValidateUser(const QString& userId, const QString& pa
         Password = password;
         UserName = TrimBlanks(answer.Attribute("Name"));
         Descrip = TrimBlanks(answer.Attribute("Descrip"));
+        answerRead = true;
         if (TrimBlanks(answer.Attribute("Login")) == QLatin1String("F")) {
             LoggedIn = false;
             return false;
@@ -34,7 +38,13 @@ bool TPublicFuctionObject::ValidateUser(const QString& userId, const QString& pa
         }
         LoggedIn = true;
         return true;
+    } catch (const platform::HttpError&) {
+        LoginFault = TLoginFault::Unreachable;
+        LoggedIn = false;
+        return false;
     } catch (const std::exception&) {
+        // A malformed answer: the server's message, when it sent one, still says why.
+        if (!answerRead || Descrip.isEmpty()) LoginFault = TLoginFault::UnreadableAnswer;
         LoggedIn = false;
         return false;
     }

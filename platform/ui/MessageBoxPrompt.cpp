@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 
@@ -25,12 +26,12 @@ PromptAnswer MessageBoxPrompt::Ask(const QString& text, const QString& title, Pr
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    if (buttons == PromptButtons::OkCancel) {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
+    // The buttons read Chinese whether or not Qt's translation is installed.
+    box.setStandardButtons(buttons == PromptButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                              : QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    if (buttons == PromptButtons::OkCancel) box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Ok);
     // A busy cursor left by a blocking request must not hide the box's buttons.
     const bool hadOverride = QGuiApplication::overrideCursor() != nullptr;
     if (hadOverride) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);

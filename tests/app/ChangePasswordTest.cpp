@@ -18,6 +18,7 @@ namespace {
 const QString kMismatch = QStringLiteral("第一次输入的新密码与第二次确认密码不一样，请重新输入!!");
 const QString kSuccess = QStringLiteral("密码修改成功!!");
 const QString kFailure = QStringLiteral("密码修改失败!!");
+const QString kEmpty = QStringLiteral("新密码不能为空,请重新输入!!");
 
 struct ChangePasswordFixture : ::testing::Test {
     LoopbackServer server;
@@ -58,8 +59,7 @@ TEST_F(ChangePasswordFixture, OutcomesOfOneChange) {
          "/ChangePassword?UserId=t01&OldPassword=old&NewPassword=new1&OperMac=00155D0A1B2C", "new1"},
         {"blank inside", "a b", "a b", LoopbackServer::Text("成功"), kSuccess,
          "/ChangePassword?UserId=t01&OldPassword=old&NewPassword=a%20b&OperMac=00155D0A1B2C", "a b"},
-        {"both empty", "", "", LoopbackServer::Text("成功"), kSuccess,
-         "/ChangePassword?UserId=t01&OldPassword=old&NewPassword=&OperMac=00155D0A1B2C", ""},
+        {"both empty", "", "", LoopbackServer::Text("成功"), kEmpty, {}, "old"},
         {"refused", "new1", "new1", LoopbackServer::Text("失败"), kFailure,
          "/ChangePassword?UserId=t01&OldPassword=old&NewPassword=new1&OperMac=00155D0A1B2C", "old"},
         {"empty answer", "new1", "new1", LoopbackServer::Text(""), kFailure,

@@ -68,11 +68,9 @@ TEST_F(LoginFixture, CommentarySystemStoresTypeAndAddress) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(LoginFixture, RefusalShowsDescripAndAFailureAfterItShowsItAgain) {
-    server.SetAnswers(
-        "/ValidateUser",
-        {LoopbackServer::Xml(QStringLiteral("<A Name=\"\" Descrip=\" 密码错误 \" Login=\"F\"/>")),
-         LoopbackServer::Status(500)});
+TEST_F(LoginFixture, RefusalShowsDescripTwice) {
+    server.SetAnswer("/ValidateUser", LoopbackServer::Xml(QStringLiteral(
+                                          "<A Name=\"\" Descrip=\" 密码错误 \" Login=\"F\"/>")));
     Type(server.Address(), QStringLiteral("t01"), QStringLiteral("bad"));
     QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
     QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
@@ -87,13 +85,46 @@ TEST_F(LoginFixture, RefusalShowsDescripAndAFailureAfterItShowsItAgain) {
     EXPECT_EQ(dialog.edtPassWord->text(), QStringLiteral("bad"));
 }
 
-TEST_F(LoginFixture, UnreachableServerWithoutEarlierAnswerShowsNothing) {
-    // Nothing listens on port 9 of the loopback address.
-    QTest::keyClicks(dialog.ServerIP, QStringLiteral("127.0.0.1:9"));
-    QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
-    EXPECT_TRUE(prompt.calls.isEmpty());
-    EXPECT_FALSE(context.LoggedIn);
-    EXPECT_EQ(context.BaseUrl, QStringLiteral("http://127.0.0.1:9"));
+// A login whose answer never arrived (or could not be read) names the address tried, also after an
+// earlier attempt left a message of the server's behind.
+TEST_F(LoginFixture, FailureBeforeTheAnswerNamesTheAddress) {
+    const QString refused = QStringLiteral("<A Name=\"\" Descrip=\"密码错误\" Login=\"F\"/>");
+    const struct {
+        const char* what;
+        bool listening;
+        LoopbackServer::Answer answer;
+        const char* message;
+    } cases[] = {
+        {"nothing listens", false, {}, "无法连接服务器 %1,请检查服务器IP和网络后再试"},
+        {"server error", true, LoopbackServer::Status(500), "无法连接服务器 %1,请检查服务器IP和网络后再试"},
+        {"time-out", true, LoopbackServer::Delayed(3500, LoopbackServer::GbkXml(refused)),
+         "无法连接服务器 %1,请检查服务器IP和网络后再试"},
+        {"not an answer", true, LoopbackServer::Text("<html>"), "服务器 %1 的应答无法识别,请检查服务器IP"},
+        {"empty answer", true, LoopbackServer::Text(""), "服务器 %1 的应答无法识别,请检查服务器IP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Port 9 of the loopback address has nothing listening.
+        const QString address = c.listening ? server.Address() : QStringLiteral("127.0.0.1:9");
+        server.SetAnswers("/ValidateUser", {LoopbackServer::Xml(refused), c.answer});
+        dialog.ServerIP->clear();
+        dialog.edtUserName->clear();
+        dialog.edtPassWord->clear();
+        Type(server.Address(), QStringLiteral("t01"), QStringLiteral("bad"));
+        QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        dialog.ServerIP->clear();
+        QTest::keyClicks(dialog.ServerIP, address);
+        prompt.calls.clear();
+
+        QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+
+        ASSERT_EQ(prompt.calls.size(), 1);
+        EXPECT_EQ(prompt.calls[0].text, QString::fromUtf8(c.message).arg(address));
+        EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
+        EXPECT_FALSE(context.LoggedIn);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(context.BaseUrl, QStringLiteral("http://") + address);
+    }
 }
 
 TEST_F(LoginFixture, CancelEndsWithoutLogin) {

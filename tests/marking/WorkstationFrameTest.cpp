@@ -74,7 +74,7 @@ TEST_F(WorkstationTest, EveryActionHasItsCaptionShortcutAndStartingState) {
                        "2、可以设置是否提交一份试卷后自动获取下一份试卷\n(快捷键为F2)"));
     EXPECT_EQ(Action(w, "ActCallBack")->toolTip(), QStringLiteral("回评上一份试卷,快捷键F3"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ziro客户端"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("ziro系统评卷客户端"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("ziro系统评卷客户端"));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
 }
 
