@@ -36,6 +36,7 @@ void TFrmMainWindow::FillCallBackNumbers(int bufferSize) {
 }
 
 void TFrmMainWindow::ActCallBackExecute() {
+    if (!EnsureQuestionParams()) return;
     if (!context_.CallBack(CallBackNumber())) {
         // A paper still in hand must be submitted first: fetching another one would assign the marker two.
         if (!PaperLoaded) ActLoadPaper->setEnabled(true);

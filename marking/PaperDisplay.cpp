@@ -206,6 +206,8 @@ void TFrmMainWindow::ComposeCut(int i, platform::ImageView& target) {
 // ---- Loading a paper --------------------------------------------------------------------------------
 
 void TFrmMainWindow::ActLoadPaperExecute() {
+    // Without its question group's parameters a paper would be shown blank and scored against nothing.
+    if (!EnsureQuestionParams()) return;
     context_.ResetImageSlots();
     if (ComboBoxException && ComboBoxException->count() > 0) ComboBoxException->setCurrentIndex(0);
     if (!context_.GetQuestion()) return; // the marker may simply press F5 again

@@ -637,9 +637,18 @@ void TFrmMainWindow::FormShow() {
     }
     const TMyPermissionRecord permission = context_.Permissions[p];
     LabelPermission->setText(permission.PermissionName);
-    if (!context_.GetParam(context_.PermissionId)) return;
+    // Without them the panel stays empty; F5 and the settings dialog ask for them again.
+    if (!marking::LoadQuestionParams(context_, context_.PermissionId)) return;
     FillCallBackNumbers(permission.BufferSize);
     RebuildScorePanel();
+}
+
+bool TFrmMainWindow::EnsureQuestionParams() {
+    if (context_.HoldsCurrentParams()) return true;
+    if (context_.FindCurrentPermission() < 0) return false;
+    if (!marking::LoadQuestionParams(context_, context_.PermissionId)) return false;
+    RebuildScorePanel();
+    return true;
 }
 
 void TFrmMainWindow::FormDestroy() {

@@ -121,6 +121,10 @@ public:
     void DockPanelviewCloseQuery(bool& CanClose);
     // Aligns the dock site to the side PanelLeft asks for.
     void ApplyGroupBarSide();
+    // A paper (loaded or called back) needs the question parameters of the current permission. When they
+    // are not held (their request failed), they are requested again and the scoring panel built; false,
+    // with the marker told, when they still do not come.
+    bool EnsureQuestionParams();
 
     // State shared by every concern.
     bool PaperLoaded = false;

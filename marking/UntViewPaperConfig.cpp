@@ -3,6 +3,7 @@
 #include "app/ErrorReport.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/ProfileFile.h"
+#include "platform/core/Prompt.h"
 #include "server/TextRules.h"
 #include "server/UntPublic.h"
 
@@ -15,10 +16,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +29,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("ViewPaper");
-const QString kNoPermission = QStringLiteral("000000000");
 
 // Outer size 252 x 378 with a tool window's frame.
 constexpr int kClientWidth = 244;
@@ -37,6 +39,9 @@ const QColor kOddCell(235, 242, 255);
 const QColor kEvenCell(255, 255, 255);
 
 constexpr double kMinStep = 0.1;
+// In steps: (hi - lo) / step may come out a hair below a whole number of steps, and the full mark must
+// still get its cell.
+constexpr double kStepTolerance = 1e-9;
 constexpr int kGridLineWidth = 1;
 // Far beyond any real question group; keeps a nonsensical score range from exhausting memory.
 constexpr double kMaxCells = 10000;
@@ -62,10 +67,10 @@ GridShape ShapeFor(double n) {
     return s;
 }
 
-// The next score by repeated addition, rounded to nine decimals: without it the sum drifts (ten
-// times 0.1 is not 1), shows as 9.99999999999998 and can step over the full mark and lose it.
-double NextScore(double v, double step) {
-    return std::round((v + step) * 1e9) / 1e9;
+// A cell's text: the score rounded to nine decimals, so that a step given with many decimals
+// (0.333333333333333) still shows whole scores as 1, 2 and 3. Only the text is rounded.
+QString ScoreText(double v) {
+    return DecimalText(std::round(v * 1e9) / 1e9);
 }
 
 // A captioned control at its place, sized to its caption.
@@ -96,7 +101,10 @@ TFrmViewPaperConfig::TFrmViewPaperConfig(TPublicFuctionObject& context, QWidget*
     QPalette white = Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel1->setPalette(white);
-    Panel1->setGeometry(rect());
+    // The white panel fills the dialog at any size; the controls keep their places on it.
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(Panel1);
 
     Label1 = Place<QLabel>(Panel1, "Label1", QStringLiteral("题组轮次选择："), QPoint(8, 8));
     ComboBoxNewPermission = new QComboBox(Panel1);
@@ -168,16 +176,24 @@ TFrmViewPaperConfig::~TFrmViewPaperConfig() {
     FormDestroy();
 }
 
+namespace marking {
+
+bool LoadQuestionParams(TPublicFuctionObject& context, const QString& permissionId) {
+    if (context.GetParamOrKeep(permissionId)) return true;
+    platform::Prompt::Current().Ask(QStringLiteral("获取题组参数失败!"), QStringLiteral("提示信息"));
+    return false;
+}
+
+} // namespace marking
+
 void TFrmViewPaperConfig::FormCreate() {
     for (const TMyPermissionRecord& p : context_.Permissions)
         ComboBoxNewPermission->addItem(p.PermissionName);
     if (ComboBoxNewPermission->count() == 0) return;
 
-    const platform::ProfileFile config(TFrmMainWindow::ConfigFilePath());
-    context_.PermissionId = config.ReadString(kSection, QStringLiteral("PermissionId"), kNoPermission);
-    context_.AutoKeepButton = config.ReadBool(kSection, QStringLiteral("AutoKeepButton"), false);
-    context_.AutoLoadPaper = config.ReadBool(kSection, QStringLiteral("AutoLoadPaper"), true);
-    context_.PanelLeft = config.ReadBool(kSection, QStringLiteral("PanelLeft"), true);
+    // The settings in force, as the workstation read them from "Config.InI" and this dialog changed them
+    // since. The file is not read again: one that could not be written or that another client in the same
+    // folder rewrote would switch the permission behind the marker's back, even with a paper in hand.
     CheckBoxAutoLoadPaper->setChecked(context_.AutoLoadPaper);
     CheckBoxPanelLeft->setChecked(context_.PanelLeft);
 
@@ -185,10 +201,12 @@ void TFrmViewPaperConfig::FormCreate() {
     if (p < 0) {
         ComboBoxNewPermission->setCurrentIndex(0);
         ComboBoxNewPermissionChange();
-    } else {
-        ComboBoxNewPermission->setCurrentIndex(p);
-        FillGrid();
+        return;
     }
+    ComboBoxNewPermission->setCurrentIndex(p);
+    // Parameters that could not be loaded before are asked for again.
+    if (!context_.HoldsCurrentParams()) marking::LoadQuestionParams(context_, context_.PermissionId);
+    ShowPermissionSettings();
 }
 
 void TFrmViewPaperConfig::FormShow() {
@@ -199,10 +217,26 @@ void TFrmViewPaperConfig::FormShow() {
 void TFrmViewPaperConfig::ComboBoxNewPermissionChange() {
     const int i = ComboBoxNewPermission->currentIndex();
     if (i < 0 || i >= context_.Permissions.size()) return;
-    context_.PermissionId = context_.Permissions[i].PermissionId;
-    if (context_.FindCurrentPermission() < 0) return;
-    // A failed request shows nothing: the grid shows whatever parameters are held then.
-    context_.GetParam(context_.PermissionId);
+    const int inForce = context_.FindCurrentPermission();
+    if (!marking::LoadQuestionParams(context_, context_.Permissions[i].PermissionId)) {
+        // The parameters held belong to the permission in force: the box, the grid and the buffer size
+        // stay with it.
+        if (inForce >= 0) {
+            const QSignalBlocker quiet(ComboBoxNewPermission);
+            ComboBoxNewPermission->setCurrentIndex(inForce);
+            return;
+        }
+        // No permission in force to go back to: the choice stands, without parameters until a later
+        // request brings them.
+        context_.PermissionId = context_.Permissions[i].PermissionId;
+    }
+    ShowPermissionSettings();
+}
+
+void TFrmViewPaperConfig::ShowPermissionSettings() {
+    const int p = context_.FindCurrentPermission();
+    // The box holds 11 to 30; a size outside is shown at the nearer end.
+    if (p >= 0) SpinEditBufferSize->setValue(context_.Permissions[p].BufferSize);
     FillGrid();
 }
 
@@ -210,6 +244,8 @@ void TFrmViewPaperConfig::FillGrid() {
     Grid->clearContents();
     Grid->setRowCount(0);
     Grid->setColumnCount(0);
+    // Scores are offered only from the current permission's own parameters.
+    if (!context_.HoldsCurrentParams()) return;
 
     const double lo = std::floor(context_.MinScore);
     const double hi = std::ceil(context_.FullMark);
@@ -219,7 +255,10 @@ void TFrmViewPaperConfig::FillGrid() {
     if (step < kMinStep) step = kMinStep;
 
     const double n = std::min((hi - lo) / step + 1, kMaxCells);
-    const GridShape shape = ShapeFor(n);
+    const int scores =
+        static_cast<int>(std::min(std::floor((hi - lo) / step + kStepTolerance) + 1, kMaxCells));
+    GridShape shape = ShapeFor(n);
+    if (shape.rows * shape.columns < scores) ++shape.columns;
     Grid->horizontalHeader()->setDefaultSectionSize(
         std::max(1, (Grid->width() - kGridLineWidth * (shape.columns + 3)) / shape.columns));
     Grid->verticalHeader()->setDefaultSectionSize(
@@ -233,7 +272,7 @@ void TFrmViewPaperConfig::FillGrid() {
     QFont cellFont(QStringLiteral("Tahoma"));
     cellFont.setPointSize(10);
 
-    double v = lo;
+    int k = 0;
     for (int row = 0; row < shape.rows; ++row) {
         for (int column = 0; column < shape.columns; ++column) {
             auto* item = new QTableWidgetItem;
@@ -241,11 +280,12 @@ void TFrmViewPaperConfig::FillGrid() {
             item->setTextAlignment(Qt::AlignCenter);
             item->setFont(cellFont);
             bool chosen = false;
-            if (v <= hi) {
-                const QString text = DecimalText(v);
+            if (k < scores) {
+                // Each score from the lowest one, not by repeated addition, which drifts.
+                const QString text = ScoreText(lo + k * step);
                 item->setText(text);
                 chosen = allChosen || markConfig.contains(QLatin1Char('|') + text + QLatin1Char('|'));
-                v = NextScore(v, step);
+                ++k;
             }
             Grid->setItem(row, column, item);
             SetCellColour(column, row, chosen);
@@ -271,24 +311,36 @@ void TFrmViewPaperConfig::GridClickCell(int column, int row) {
 
 void TFrmViewPaperConfig::BtnSaveClick() {
     QString markConfig = QStringLiteral("|");
+    bool offered = false;
     for (int row = 0; row < Grid->rowCount(); ++row) {
         for (int column = 0; column < Grid->columnCount(); ++column) {
             const QTableWidgetItem* item = Grid->item(row, column);
-            if (CellChosen(column, row) && !item->text().isEmpty())
-                markConfig += item->text() + QLatin1Char('|');
+            if (!item || item->text().isEmpty()) continue;
+            offered = true;
+            if (CellChosen(column, row)) markConfig += item->text() + QLatin1Char('|');
         }
+    }
+    // A grid without scores offered no choice: the permission keeps the common scores it has.
+    const int p = context_.FindCurrentPermission();
+    if (!offered && p >= 0) markConfig = context_.Permissions[p].MarkConfig;
+
+    // A transport error ends the save here, shown by the default error report. After any failure the
+    // dialog stays open and the settings in memory stay as they were.
+    bool answered = false;
+    bool saved = false;
+    app::DeliverGuarded([&] {
+        saved = context_.SavePersonConfig(markConfig, SpinEditBufferSize->value());
+        answered = true;
+        return true;
+    });
+    if (!answered) return;
+    if (!saved) {
+        platform::Prompt::Current().Ask(QStringLiteral("保存评卷设置失败!"), QStringLiteral("提示信息"));
+        return;
     }
     context_.PanelLeft = CheckBoxPanelLeft->isChecked();
     context_.ViewQuestionName = CheckBoxViewQuestionName->isChecked();
-
-    // A transport error ends the save here, shown by the default error report; the dialog stays open.
-    bool sent = false;
-    app::DeliverGuarded([&] {
-        context_.SavePersonConfig(markConfig, SpinEditBufferSize->value());
-        sent = true;
-        return true;
-    });
-    if (sent) close();
+    close();
 }
 
 void TFrmViewPaperConfig::FormClose() {

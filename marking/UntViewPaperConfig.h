@@ -15,11 +15,18 @@ class QToolButton;
 class QWidget;
 class TPublicFuctionObject;
 
+namespace marking {
+// Requests the question parameters of a permission. When the request fails the marker is told and the
+// context keeps the parameters, and the permission, it held before.
+bool LoadQuestionParams(TPublicFuctionObject& context, const QString& permissionId);
+} // namespace marking
+
 class TFrmViewPaperConfig : public QDialog {
     Q_OBJECT
 public:
-    // Fills the permission list and selects the saved permission (FormCreate); with a saved permission
-    // the login did not return, the first one is selected and its parameters are requested at once.
+    // Fills the permission list and selects the permission in force (FormCreate); when the login did not
+    // return it, the first one is selected and its parameters are requested at once. Parameters of the
+    // permission in force that are not held (an earlier request failed) are requested again.
     explicit TFrmViewPaperConfig(TPublicFuctionObject& context, QWidget* parent = nullptr);
     ~TFrmViewPaperConfig() override;
 
@@ -38,18 +45,24 @@ public:
 
     void FormCreate();
     void FormShow();
+    // Loads the chosen permission's parameters; when that fails, the dialog goes back to the permission
+    // in force.
     void ComboBoxNewPermissionChange();
     // Toggles a cell with a score between chosen (red) and not chosen.
     void GridClickCell(int column, int row);
-    // Sends the chosen scores and the buffer size, then closes. A transport error is reported and
-    // leaves the dialog open.
+    // Sends the chosen scores (the permission's own when the grid offers none) and the buffer size, then
+    // takes over the options and closes. A failed save is reported and leaves the dialog open and the
+    // settings unchanged.
     void BtnSaveClick();
     // Stores the chosen permission and the local options in "Config.InI"; runs on every close.
     void FormClose();
     void FormDestroy();
 
+    // The buffer size and the grid of the current permission.
+    void ShowPermissionSettings();
     // One cell per score from Floor(MinScore) to Ceil(FullMark) in steps of ScoreStep (at least 0.1),
-    // in a grid as square as it gets; the scores of the permission's MarkConfig are red.
+    // in a grid as square as it gets; the scores of the permission's MarkConfig are red. Empty while
+    // the current permission's parameters are not held.
     void FillGrid();
     // Whether the cell is chosen (red).
     bool CellChosen(int column, int row) const;

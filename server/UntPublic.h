@@ -84,6 +84,12 @@ public:
 
     // --- question parameters ---
     bool GetParam(const QString& permissionId);
+    // GetParam that, when it fails, puts back every field the request overwrote (PermissionId too): the
+    // parameters in force stay with the permission they belong to.
+    bool GetParamOrKeep(const QString& permissionId);
+    // Whether the context holds the complete parameters of the current PermissionId (the last GetParam for
+    // it succeeded); a paper may be loaded only then.
+    bool HoldsCurrentParams() const;
 
     // --- paper, call-back, images ---
     bool GetQuestion();
@@ -98,8 +104,9 @@ public:
     // Shows "交卷出错" through platform::Prompt when the request fails. `submarks` arrives encoded.
     bool SaveSymbol(const QString& submarks, const QString& tag, double mark, const QString& isExceptional,
                     const QString& description);
-    // Throws platform::HttpError when the request itself fails; any fault in the answer is ignored.
-    void SavePersonConfig(const QString& markConfig, int bufferSize);
+    // Throws platform::HttpError when the request itself fails. True when the answer carries the buffer
+    // size the server now keeps (an integer "BufferSize"); only then is the current permission updated.
+    bool SavePersonConfig(const QString& markConfig, int bufferSize);
     bool ResetBufferByUser();
     bool ChangePassword(const QString& newPassword);
 
@@ -121,6 +128,7 @@ public:
     QString Password;
     QString UserName;
     QString PermissionId;
+    QString ParamPermissionId; // the permission whose parameters GetParam last loaded completely
     QString StudentId;
     QString QuestionId;
     QString QuestionTitle;

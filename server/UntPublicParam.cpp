@@ -9,10 +9,54 @@ namespace {
 // A page view count outside 0..1024 is no real answer sheet; refusing it keeps the slot table sane.
 constexpr int kMaxPageViews = 1024;
 
+// Every field GetParam writes, under the same names, so one list copies them either way.
+struct HeldParams {
+    QString PermissionId, ParamPermissionId;
+    double MinScore = 0, FullMark = 0, ScoreStep = 0;
+    int BasicValue3 = 0, BasicValue4 = 0;
+    QString MarkType;
+    int MarkTimes = 0, InputMode = 0;
+    QList<TCutRecord> Cuts;
+    QList<TSubQuestion> SubQuestions;
+    QString ImageRoot;
+    int StudentIdStart = 0, StudentIdLength = 0, PaperPageCount = 0, PageViewCount = 0;
+    QString QuestionId, CutMode, MaskInfo, PaperValue8, QuestionTitle, MarkDesc;
+    QList<TImageSlot> ImageSlots;
+};
+
+template <class To, class From> void CopyParams(To& to, const From& from) {
+    to.PermissionId = from.PermissionId;
+    to.ParamPermissionId = from.ParamPermissionId;
+    to.MinScore = from.MinScore;
+    to.FullMark = from.FullMark;
+    to.ScoreStep = from.ScoreStep;
+    to.BasicValue3 = from.BasicValue3;
+    to.BasicValue4 = from.BasicValue4;
+    to.MarkType = from.MarkType;
+    to.MarkTimes = from.MarkTimes;
+    to.InputMode = from.InputMode;
+    to.Cuts = from.Cuts;
+    to.SubQuestions = from.SubQuestions;
+    to.ImageRoot = from.ImageRoot;
+    to.StudentIdStart = from.StudentIdStart;
+    to.StudentIdLength = from.StudentIdLength;
+    to.PaperPageCount = from.PaperPageCount;
+    to.PageViewCount = from.PageViewCount;
+    to.QuestionId = from.QuestionId;
+    to.CutMode = from.CutMode;
+    to.MaskInfo = from.MaskInfo;
+    to.PaperValue8 = from.PaperValue8;
+    to.QuestionTitle = from.QuestionTitle;
+    to.MarkDesc = from.MarkDesc;
+    to.ImageSlots = from.ImageSlots;
+}
+
 } // namespace
 
 bool TPublicFuctionObject::GetParam(const QString& permissionId) {
     PermissionId = permissionId;
+    // From here on the fields may hold a mix of two permissions until the answer is read to its end.
+    ParamPermissionId.clear();
     try {
         const platform::XmlNode answer =
             ReadAnswer(EncodeSpaces(BaseUrl + "/GetParam?UserId=" + EncodeValue(UserId) + "&PermissionId=" +
@@ -86,8 +130,21 @@ bool TPublicFuctionObject::GetParam(const QString& permissionId) {
             ImageSlots[k] = TImageSlot{0, false};
 
         MarkDesc = TrimBlanks(answer.ChildValue("MarkDesc"));
+        ParamPermissionId = permissionId;
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool TPublicFuctionObject::GetParamOrKeep(const QString& permissionId) {
+    HeldParams held;
+    CopyParams(held, *this);
+    if (GetParam(permissionId)) return true;
+    CopyParams(*this, held);
+    return false;
+}
+
+bool TPublicFuctionObject::HoldsCurrentParams() const {
+    return !PermissionId.isEmpty() && ParamPermissionId == PermissionId;
 }

@@ -22,23 +22,25 @@ bool TPublicFuctionObject::SaveSymbol(const QString& submarks, const QString& ta
     }
 }
 
-void TPublicFuctionObject::SavePersonConfig(const QString& markConfig, int bufferSize) {
+bool TPublicFuctionObject::SavePersonConfig(const QString& markConfig, int bufferSize) {
     const QString url =
         EncodeSpaces(BaseUrl + "/SavePersonConfig?UserId=" + EncodeValue(UserId) +
                      "&PermissionId=" + EncodeValue(PermissionId) + "&MarkConfig=" + EncodeValue(markConfig) +
                      "&BufferSize=" + QString::number(bufferSize) + "&OperMac=" + EncodeValue(OperMac));
     // A transport error reaches the caller (the settings dialog reports it); faults of the answer do not.
     const QByteArray body = StripLineBreaks(Http().Get(url));
-    if (TrimBlanks(QString::fromLatin1(body)).isEmpty()) return;
+    if (TrimBlanks(QString::fromLatin1(body)).isEmpty()) return false;
     try {
         Xml().Clear();
         Xml().Load(body);
-        if (Xml().TopLevelCount() <= 1) return;
+        if (Xml().TopLevelCount() <= 1) return false;
         const int p = FindCurrentPermission();
-        if (p < 0) return;
+        if (p < 0) return false;
         Permissions[p].BufferSize = ReadInteger(Xml().TopLevel(1).ChildValue("BufferSize"));
         Permissions[p].MarkConfig = markConfig;
+        return true;
     } catch (const std::exception&) {
+        return false;
     }
 }
 

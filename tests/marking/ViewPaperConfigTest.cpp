@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -70,9 +71,11 @@ struct ViewPaperConfigFixture : ::testing::Test {
         context.BaseUrl = server.BaseUrl();
         context.UserId = QStringLiteral("t01");
         context.OperMac = QStringLiteral("00155D0A1B2C");
-        context.Permissions = {{"0101", QStringLiteral("第1题 一评"), "|1|3|", 10},
+        context.Permissions = {{"0101", QStringLiteral("第1题 一评"), "|1|3|", 25},
                                {"0102", QStringLiteral("第2题 一评"), "", 5}};
         SetScores(0, 10, 1);
+        context.AutoLoadPaper = true;
+        context.PanelLeft = true;
     }
     void TearDown() override { TFrmMainWindow::SetLocalFileFolder(QString()); }
 
@@ -83,6 +86,11 @@ struct ViewPaperConfigFixture : ::testing::Test {
     }
     platform::ProfileFile Config() const { return platform::ProfileFile(TFrmMainWindow::ConfigFilePath()); }
     void SavePermission(const QString& id) { Config().WriteString(kSection, "PermissionId", id); }
+    // The permission in force, with its parameters held (as after the workstation loaded them).
+    void Use(const QString& id) {
+        context.PermissionId = id;
+        context.ParamPermissionId = id;
+    }
     std::unique_ptr<TFrmViewPaperConfig> Open() {
         auto d = std::make_unique<TFrmViewPaperConfig>(context);
         d->show();
@@ -122,6 +130,18 @@ TEST_F(ViewPaperConfigFixture, GridForEachScoreRange) {
         {"negative lowest score", -1, 1, 1, "|-1|", {"-1*,0", "1,"}},
         {"half steps", 0, 2, 0.5, "|1.5|", {"0,0.5", "1,1.5*", "2,"}},
         {"matching is by text", 0, 3, 1, "|1.0|02|", {"0,1", "2,3"}},
+        {"a step with many decimals still shows the whole scores",
+         0,
+         3,
+         0.333333333333333,
+         "|1|3|",
+         {"0,0.333333333,0.666666667", "1*,1.333333333,1.666666667", "2,2.333333333,2.666666667", "3*,,"}},
+        {"a step rounded up still reaches the full mark",
+         0,
+         1,
+         0.333333333333334,
+         "|1|",
+         {"0,0.333333333", "0.666666667,1*"}},
         {"full mark below lowest score", 5, 3, 1, "", {}},
         {"one score", 4, 4, 1, "", {"4*"}},
     };
@@ -129,7 +149,7 @@ TEST_F(ViewPaperConfigFixture, GridForEachScoreRange) {
         SCOPED_TRACE(c.what);
         context.Permissions[0].MarkConfig = c.markConfig;
         SetScores(c.minScore, c.fullMark, c.step);
-        SavePermission("0101");
+        Use("0101");
         auto d = Open();
         EXPECT_EQ(Cells(*d), c.cells);
     }
@@ -137,7 +157,7 @@ TEST_F(ViewPaperConfigFixture, GridForEachScoreRange) {
 }
 
 TEST_F(ViewPaperConfigFixture, CellSizesAndColours) {
-    SavePermission("0101");
+    Use("0101");
     auto d = Open();
     ASSERT_EQ(d->Grid->columnCount(), 3);
     ASSERT_EQ(d->Grid->rowCount(), 4);
@@ -154,7 +174,7 @@ TEST_F(ViewPaperConfigFixture, CellSizesAndColours) {
 
 TEST_F(ViewPaperConfigFixture, RepeatedTenthsReachTheFullMarkExactly) {
     SetScores(0, 10, 0.1);
-    SavePermission("0101");
+    Use("0101");
     auto d = Open();
     ASSERT_EQ(d->Grid->columnCount(), 10);
     ASSERT_EQ(d->Grid->rowCount(), 11);
@@ -164,7 +184,7 @@ TEST_F(ViewPaperConfigFixture, RepeatedTenthsReachTheFullMarkExactly) {
 }
 
 TEST_F(ViewPaperConfigFixture, NonsensicalRangesGiveAGridWithoutHanging) {
-    SavePermission("0101");
+    Use("0101");
     const struct {
         const char* what;
         double minScore, fullMark, step;
@@ -184,7 +204,7 @@ TEST_F(ViewPaperConfigFixture, NonsensicalRangesGiveAGridWithoutHanging) {
 }
 
 TEST_F(ViewPaperConfigFixture, ClickTogglesOnlyCellsWithAScore) {
-    SavePermission("0101");
+    Use("0101");
     SetScores(0, 3, 2);
     context.Permissions[0].MarkConfig = "|2|";
     auto d = Open();
@@ -199,8 +219,10 @@ TEST_F(ViewPaperConfigFixture, ClickTogglesOnlyCellsWithAScore) {
     EXPECT_EQ(d->Grid->item(0, 0)->background().color(), QColor(255, 255, 255));
 }
 
-TEST_F(ViewPaperConfigFixture, SavedPermissionIsSelectedWithoutARequest) {
-    SavePermission("0102");
+TEST_F(ViewPaperConfigFixture, PermissionInForceIsSelectedWithoutARequest) {
+    Use("0102");
+    // Another client in the same folder chose another permission; this one keeps its own.
+    SavePermission("0101");
     auto d = Open();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("功能设置"));
     EXPECT_EQ(d->ComboBoxNewPermission->count(), 2);
@@ -208,20 +230,34 @@ TEST_F(ViewPaperConfigFixture, SavedPermissionIsSelectedWithoutARequest) {
     EXPECT_EQ(d->ComboBoxNewPermission->currentIndex(), 1);
     EXPECT_EQ(context.PermissionId, QStringLiteral("0102"));
     EXPECT_EQ(server.RequestCount(), 0);
+    d->close();
+    EXPECT_EQ(Config().ReadString(kSection, "PermissionId", ""), QStringLiteral("0102"));
 }
 
-TEST_F(ViewPaperConfigFixture, UnknownSavedPermissionRequestsTheFirstOnesParameters) {
+TEST_F(ViewPaperConfigFixture, BufferSizeBoxShowsThePermissionsSize) {
+    const struct {
+        int kept;
+        int shown;
+    } cases[] = {{25, 25}, {11, 11}, {30, 30}, {5, 11}, {0, 11}, {40, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        context.Permissions[0].BufferSize = c.kept;
+        Use("0101");
+        auto d = Open();
+        EXPECT_EQ(d->SpinEditBufferSize->value(), c.shown);
+    }
+}
+
+TEST_F(ViewPaperConfigFixture, UnknownPermissionRequestsTheFirstOnesParameters) {
     const struct {
         const char* what;
-        QString saved; // empty: no "Config.InI" at all
-    } cases[] = {{"no settings file", ""}, {"permission the login did not return", "0999"}};
+        QString inForce;
+    } cases[] = {{"none chosen yet", "000000000"}, {"permission the login did not return", "0999"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(TFrmMainWindow::ConfigFilePath());
-        if (!c.saved.isEmpty()) SavePermission(c.saved);
         server.ClearTargets();
         server.SetAnswer("/GetParam", ParamAnswer("0,3,2,0,0,01,1,0"));
-        context.PermissionId = "0102";
+        Use(c.inForce);
         SetScores(0, 10, 1);
 
         auto d = Open();
@@ -229,33 +265,115 @@ TEST_F(ViewPaperConfigFixture, UnknownSavedPermissionRequestsTheFirstOnesParamet
         EXPECT_EQ(server.Targets(), QList<QByteArray>{"/GetParam?UserId=t01&PermissionId=0101" + kMac});
         EXPECT_EQ(context.PermissionId, QStringLiteral("0101"));
         EXPECT_EQ(Cells(*d), (QStringList{"0,2", ","}));
+        EXPECT_EQ(d->SpinEditBufferSize->value(), 25);
     }
+    EXPECT_TRUE(prompt.calls.isEmpty());
+}
+
+TEST_F(ViewPaperConfigFixture, ParametersThatDidNotComeAreAskedForOnceOnEachOpening) {
+    // No permission in force, and the first one's parameters fail: the choice stands without them.
+    server.SetAnswer("/GetParam", LoopbackServer::Status(500));
+    context.PermissionId = "0999";
+    {
+        auto d = Open();
+        ASSERT_EQ(prompt.calls.size(), 1);
+        EXPECT_EQ(prompt.calls[0].text, QStringLiteral("获取题组参数失败!"));
+        EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
+        EXPECT_EQ(d->ComboBoxNewPermission->currentIndex(), 0);
+        EXPECT_EQ(context.PermissionId, QStringLiteral("0101"));
+        EXPECT_FALSE(context.HoldsCurrentParams());
+        EXPECT_EQ(Cells(*d), QStringList()); // no scores without the permission's parameters
+        d->close();
+    }
+    EXPECT_EQ(Config().ReadString(kSection, "PermissionId", ""), QStringLiteral("0101"));
+
+    // The next opening asks again; a grid without scores saves the permission's common scores unchanged.
+    server.ClearTargets();
+    prompt.calls.clear();
+    server.SetAnswer("/SavePersonConfig", LoopbackServer::Xml("<A><BufferSize>25</BufferSize></A>"));
+    {
+        auto d = Open();
+        EXPECT_EQ(prompt.calls.size(), 1);
+        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+        EXPECT_FALSE(d->isVisible());
+    }
+    EXPECT_EQ(server.Targets(),
+              (QList<QByteArray>{"/GetParam?UserId=t01&PermissionId=0101" + kMac,
+                                 kSaveStart + "0101&MarkConfig=|1|3|&BufferSize=25" + kMac}));
+
+    // Once they come, the grid is there.
+    server.SetAnswer("/GetParam", ParamAnswer("0,3,1,0,0,01,1,0"));
+    prompt.calls.clear();
+    auto d = Open();
+    EXPECT_TRUE(prompt.calls.isEmpty());
+    EXPECT_TRUE(context.HoldsCurrentParams());
+    EXPECT_EQ(Cells(*d), (QStringList{"0,1*", "2,3*"}));
 }
 
 TEST_F(ViewPaperConfigFixture, ChoosingAnotherPermissionLoadsItsParameters) {
-    SavePermission("0101");
+    Use("0101");
+    context.Permissions[1].BufferSize = 14;
     auto d = Open();
+    EXPECT_EQ(d->SpinEditBufferSize->value(), 25);
     server.SetAnswer("/GetParam", ParamAnswer("0,3,1,0,0,01,1,0"));
     QTest::keyClick(d->ComboBoxNewPermission, Qt::Key_Down);
     EXPECT_EQ(server.Targets(), QList<QByteArray>{"/GetParam?UserId=t01&PermissionId=0102" + kMac});
     EXPECT_EQ(context.PermissionId, QStringLiteral("0102"));
     EXPECT_EQ(Cells(*d), (QStringList{"0*,1*", "2*,3*"})); // 0102 has no common scores
-
-    // A failed request shows nothing; the grid shows the parameters held then.
-    server.SetAnswer("/GetParam", LoopbackServer::Status(500));
-    QTest::keyClick(d->ComboBoxNewPermission, Qt::Key_Up);
-    EXPECT_EQ(context.PermissionId, QStringLiteral("0101"));
-    EXPECT_EQ(Cells(*d), (QStringList{"0,1*", "2,3*"}));
+    EXPECT_EQ(d->SpinEditBufferSize->value(), 14);
     EXPECT_TRUE(prompt.calls.isEmpty());
 }
 
+TEST_F(ViewPaperConfigFixture, FailedPermissionChangeKeepsThePermissionInForce) {
+    const struct {
+        const char* what;
+        LoopbackServer::Answer answer;
+    } failures[] = {
+        {"server error", LoopbackServer::Status(500)},
+        // Cuts and knowledge points are read before the page view count fails the request.
+        {"broken answer",
+         LoopbackServer::Xml(
+             "<A><Basic>0,20,5,0,0,01,1,0</Basic><Cut>1,1,0,0,8,8,1</Cut>"
+             "<SubQuestion>9,x,0,1,1,1,1,1,1,1</SubQuestion><Paper>r,1,1,1,-1,a,b,c,d,e</Paper></A>")},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        prompt.calls.clear();
+        Use("0101");
+        SetScores(0, 3, 1);
+        context.SubQuestions = {TSubQuestion{"1", QStringLiteral("第一问"), 0, 3}};
+        context.Cuts = {};
+        auto d = Open();
+        Click(*d, 0, 0); // the marker's choice before the change stays too
+
+        server.SetAnswer("/GetParam", c.answer);
+        QTest::keyClick(d->ComboBoxNewPermission, Qt::Key_Down);
+
+        ASSERT_EQ(prompt.calls.size(), 1);
+        EXPECT_EQ(prompt.calls[0].text, QStringLiteral("获取题组参数失败!"));
+        EXPECT_EQ(d->ComboBoxNewPermission->currentIndex(), 0);
+        EXPECT_EQ(context.PermissionId, QStringLiteral("0101"));
+        EXPECT_TRUE(context.HoldsCurrentParams());
+        EXPECT_EQ(context.FullMark, 3);
+        EXPECT_TRUE(context.Cuts.isEmpty());
+        ASSERT_EQ(context.SubQuestions.size(), 1);
+        EXPECT_EQ(context.SubQuestions[0].SubName, QStringLiteral("第一问"));
+        EXPECT_EQ(Cells(*d), (QStringList{"0*,1*", "2,3*"}));
+        EXPECT_EQ(d->SpinEditBufferSize->value(), 25);
+
+        d->close();
+        EXPECT_EQ(context.PermissionId, QStringLiteral("0101"));
+        EXPECT_EQ(Config().ReadString(kSection, "PermissionId", ""), QStringLiteral("0101"));
+    }
+}
+
 TEST_F(ViewPaperConfigFixture, SaveSendsChosenScoresInGridOrderAndCloses) {
-    SavePermission("0101");
+    Use("0101");
     Config().WriteBool(kSection, "AutoLoadPaper", true);
     context.ViewQuestionName = true;
     server.SetAnswer("/SavePersonConfig", LoopbackServer::Xml("<A><BufferSize>20</BufferSize></A>"));
     TFrmViewPaperConfig d(context);
-    EXPECT_EQ(d.SpinEditBufferSize->value(), 11);
+    EXPECT_EQ(d.SpinEditBufferSize->value(), 25);
 
     // Shown modally as the workstation does; the marker works in it and confirms.
     QTimer::singleShot(0, &d, [&] {
@@ -274,7 +392,7 @@ TEST_F(ViewPaperConfigFixture, SaveSendsChosenScoresInGridOrderAndCloses) {
 
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(server.Targets(),
-              QList<QByteArray>{kSaveStart + "0101&MarkConfig=|0|3|5|10|&BufferSize=11" + kMac});
+              QList<QByteArray>{kSaveStart + "0101&MarkConfig=|0|3|5|10|&BufferSize=25" + kMac});
     EXPECT_EQ(context.Permissions[0].MarkConfig, QStringLiteral("|0|3|5|10|"));
     EXPECT_EQ(context.Permissions[0].BufferSize, 20);
     EXPECT_FALSE(context.PanelLeft);
@@ -289,9 +407,10 @@ TEST_F(ViewPaperConfigFixture, SaveSendsChosenScoresInGridOrderAndCloses) {
 }
 
 TEST_F(ViewPaperConfigFixture, UnchoosingEveryScoreSendsASingleBar) {
-    SavePermission("0101");
+    Use("0101");
     SetScores(0, 3, 1);
-    server.SetAnswer("/SavePersonConfig", LoopbackServer::Xml("<A><BufferSize>11</BufferSize></A>"));
+    // The server keeps a size of its own.
+    server.SetAnswer("/SavePersonConfig", LoopbackServer::Xml("<A><BufferSize>12</BufferSize></A>"));
     {
         auto d = Open();
         Click(*d, 1, 0);
@@ -302,10 +421,11 @@ TEST_F(ViewPaperConfigFixture, UnchoosingEveryScoreSendsASingleBar) {
     }
     EXPECT_EQ(server.Targets(), QList<QByteArray>{kSaveStart + "0101&MarkConfig=|&BufferSize=30" + kMac});
     EXPECT_EQ(context.Permissions[0].MarkConfig, QStringLiteral("|"));
+    EXPECT_EQ(context.Permissions[0].BufferSize, 12);
 
-    // The buffer box starts at 11 again, whatever the permission keeps, and nothing is red.
+    // The buffer box opens at the size the server keeps, and nothing is red.
     auto again = Open();
-    EXPECT_EQ(again->SpinEditBufferSize->value(), 11);
+    EXPECT_EQ(again->SpinEditBufferSize->value(), 12);
     EXPECT_EQ(Cells(*again), (QStringList{"0,1", "2,3"}));
     again->SpinEditBufferSize->setValue(5);
     EXPECT_EQ(again->SpinEditBufferSize->value(), 11);
@@ -313,27 +433,81 @@ TEST_F(ViewPaperConfigFixture, UnchoosingEveryScoreSendsASingleBar) {
     EXPECT_EQ(again->SpinEditBufferSize->value(), 30);
 }
 
-TEST_F(ViewPaperConfigFixture, TransportErrorOnSaveIsReportedAndTheDialogStaysOpen) {
-    SavePermission("0101");
-    server.SetAnswer("/SavePersonConfig", LoopbackServer::Status(500));
+TEST_F(ViewPaperConfigFixture, FailedSaveIsReportedAndChangesNothing) {
+    const struct {
+        const char* what;
+        LoopbackServer::Answer answer;
+        QString message; // empty: the error's own text
+    } cases[] = {
+        {"transport error", LoopbackServer::Status(500), ""},
+        {"plain text", LoopbackServer::Text(QStringLiteral("成功")), QStringLiteral("保存评卷设置失败!")},
+        {"refusal", LoopbackServer::Xml(QStringLiteral("<Config><Result>失败</Result></Config>")),
+         QStringLiteral("保存评卷设置失败!")},
+        {"size not an integer", LoopbackServer::Xml("<A><BufferSize>12a</BufferSize></A>"),
+         QStringLiteral("保存评卷设置失败!")},
+        {"empty answer", LoopbackServer::Text(QString()), QStringLiteral("保存评卷设置失败!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.calls.clear();
+        Use("0101");
+        context.ViewQuestionName = false;
+        server.SetAnswer("/SavePersonConfig", c.answer);
+        auto d = Open();
+        Click(*d, 0, 0);
+        d->SpinEditBufferSize->setValue(20);
+        d->CheckBoxPanelLeft->setChecked(false);
+        d->CheckBoxViewQuestionName->setChecked(true);
+        QFile::remove(TFrmMainWindow::ConfigFilePath());
+
+        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+
+        ASSERT_EQ(prompt.calls.size(), 1);
+        if (c.message.isEmpty())
+            EXPECT_FALSE(prompt.calls[0].text.isEmpty());
+        else
+            EXPECT_EQ(prompt.calls[0].text, c.message);
+        EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(context.PanelLeft);
+        EXPECT_FALSE(context.ViewQuestionName);
+        EXPECT_EQ(context.Permissions[0].MarkConfig, QStringLiteral("|1|3|"));
+        EXPECT_EQ(context.Permissions[0].BufferSize, 25);
+        EXPECT_FALSE(QFile::exists(TFrmMainWindow::ConfigFilePath())); // nothing stored: not closed
+        // The marker's choices are still there to try again.
+        EXPECT_TRUE(d->CellChosen(0, 0));
+        EXPECT_EQ(d->SpinEditBufferSize->value(), 20);
+    }
+}
+
+TEST_F(ViewPaperConfigFixture, EmptyGridKeepsTheCommonScores) {
+    Use("0101");
+    SetScores(5, 3, 1); // no score from 5 up to 3
+    server.SetAnswer("/SavePersonConfig", LoopbackServer::Xml("<A><BufferSize>25</BufferSize></A>"));
     auto d = Open();
-    d->CheckBoxPanelLeft->setChecked(false);
-    QFile::remove(TFrmMainWindow::ConfigFilePath());
-
+    ASSERT_EQ(Cells(*d), QStringList());
     QTest::mouseClick(d->BtnSave, Qt::LeftButton);
-
-    ASSERT_EQ(prompt.calls.size(), 1);
-    EXPECT_FALSE(prompt.calls[0].text.isEmpty());
-    EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
-    EXPECT_TRUE(d->isVisible());
-    EXPECT_FALSE(context.PanelLeft); // already taken over before the request
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(server.Targets(), QList<QByteArray>{kSaveStart + "0101&MarkConfig=|1|3|&BufferSize=25" + kMac});
     EXPECT_EQ(context.Permissions[0].MarkConfig, QStringLiteral("|1|3|"));
-    EXPECT_FALSE(QFile::exists(TFrmMainWindow::ConfigFilePath())); // nothing stored: not closed
+}
+
+TEST_F(ViewPaperConfigFixture, WhitePanelFillsTheResizedDialog) {
+    Use("0101");
+    auto d = Open();
+    d->resize(420, 560);
+    QTest::qWait(0);
+    EXPECT_EQ(d->Panel1->geometry(), d->rect());
+    EXPECT_EQ(d->Grid->geometry(), QRect(36, 70, 180, 180)); // the controls keep their places
+    const QImage shot = d->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() - 5), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 5, 20), QColor(Qt::white));
 }
 
 TEST_F(ViewPaperConfigFixture, ClosingWithoutSaveStoresPermissionAndAutoLoadOnly) {
-    SavePermission("0101");
+    Use("0101");
     Config().WriteString(kSection, "PanelLeft", "1");
+    context.PanelLeft = true;
     server.SetAnswer("/GetParam", ParamAnswer("0,3,1,0,0,01,1,0"));
     context.ViewQuestionName = false;
     auto d = Open();
@@ -362,34 +536,26 @@ TEST_F(ViewPaperConfigFixture, ClosingWithoutSaveStoresPermissionAndAutoLoadOnly
     EXPECT_EQ(Config().ReadString(kSection, "PermissionId", ""), QStringLiteral("0101"));
 }
 
-TEST_F(ViewPaperConfigFixture, OptionsReadFromTheSettingsFile) {
-    const struct {
-        const char* what;
-        QString autoLoad, panelLeft; // empty: key missing
-        bool autoLoadRead, panelLeftRead;
-    } cases[] = {
-        {"defaults", "", "", true, true},
-        {"both off", "0", "0", false, false},
-        {"any non-zero is on", "7", "-1", true, true},
-        {"not an integer gives the default", "yes", "no", true, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(TFrmMainWindow::ConfigFilePath());
-        SavePermission("0101");
-        if (!c.autoLoad.isEmpty()) Config().WriteString(kSection, "AutoLoadPaper", c.autoLoad);
-        if (!c.panelLeft.isEmpty()) Config().WriteString(kSection, "PanelLeft", c.panelLeft);
-        context.AutoLoadPaper = !c.autoLoadRead;
-        context.PanelLeft = !c.panelLeftRead;
+TEST_F(ViewPaperConfigFixture, OptionsShownAreTheOnesInForce) {
+    // The file says otherwise (it could not be written, or another client rewrote it): the settings in
+    // force stay and are shown.
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Use("0101");
+        Config().WriteBool(kSection, "AutoLoadPaper", !on);
+        Config().WriteBool(kSection, "PanelLeft", !on);
+        context.AutoLoadPaper = on;
+        context.PanelLeft = on;
         TFrmViewPaperConfig d(context);
-        EXPECT_EQ(context.AutoLoadPaper, c.autoLoadRead);
-        EXPECT_EQ(context.PanelLeft, c.panelLeftRead);
-        EXPECT_EQ(d.CheckBoxAutoLoadPaper->isChecked(), c.autoLoadRead);
+        EXPECT_EQ(context.AutoLoadPaper, on);
+        EXPECT_EQ(context.PanelLeft, on);
+        EXPECT_EQ(d.CheckBoxAutoLoadPaper->isChecked(), on);
+        EXPECT_EQ(d.CheckBoxPanelLeft->isChecked(), on);
     }
 }
 
 TEST_F(ViewPaperConfigFixture, OpenFlagFollowsTheDialog) {
-    SavePermission("0101");
+    Use("0101");
     context.ViewQuestionName = true;
     {
         TFrmViewPaperConfig d(context);
@@ -403,7 +569,7 @@ TEST_F(ViewPaperConfigFixture, OpenFlagFollowsTheDialog) {
 }
 
 TEST_F(ViewPaperConfigFixture, UnwritableSettingsFileIsReportedAndTheDialogCloses) {
-    SavePermission("0101");
+    Use("0101");
     auto d = Open();
     TFrmMainWindow::SetLocalFileFolder(QDir(folder.path()).filePath("missing/folder"));
     d->close();

@@ -137,6 +137,46 @@ TEST_F(ServerContextTest, GetParamKeepsTheRequestedPermissionWhenTheRequestFails
     EXPECT_TRUE(ctx.ImageSlots.isEmpty());
 }
 
+TEST_F(ServerContextTest, GetParamOrKeepPutsBackWhatAFailedRequestOverwrote) {
+    answerXml("/GetParam", paramAnswer(kBasic, kCut, kSub, kPaper));
+    ASSERT_TRUE(ctx.GetParamOrKeep("P1"));
+    EXPECT_TRUE(ctx.HoldsCurrentParams());
+    ctx.ImageSlots[0] = TImageSlot{5, true};
+    const QList<TSubQuestion> points = ctx.SubQuestions;
+    const QList<TCutRecord> cuts = ctx.Cuts;
+
+    using tallyra::test::LoopbackServer;
+    const LoopbackServer::Answer failures[] = {
+        LoopbackServer::Status(500),
+        // Basic, cuts, knowledge points and paper values are stored before the page view count fails.
+        LoopbackServer::Xml(paramAnswer("-1,3,0.5,0,0,05,3,1", "1,1,0,0,8,3,1", "9,x,0,1,1,1,1,1,1,1",
+                                        "other,1,1,1,-1,a,b,c,d,e", "m")),
+    };
+    for (const auto& answer : failures) {
+        server.SetAnswer("/GetParam", answer);
+        EXPECT_FALSE(ctx.GetParamOrKeep("P2"));
+        EXPECT_EQ(ctx.PermissionId, QStringLiteral("P1"));
+        EXPECT_TRUE(ctx.HoldsCurrentParams());
+        EXPECT_EQ(ctx.MinScore, 0);
+        EXPECT_EQ(ctx.MarkType, QStringLiteral("02"));
+        ASSERT_EQ(ctx.SubQuestions.size(), points.size());
+        EXPECT_EQ(ctx.SubQuestions[1].SubName, points[1].SubName);
+        ASSERT_EQ(ctx.Cuts.size(), cuts.size());
+        EXPECT_EQ(ctx.Cuts[1].CutBottom, cuts[1].CutBottom);
+        EXPECT_EQ(ctx.ImageRoot, QStringLiteral("D:\\img"));
+        EXPECT_EQ(ctx.MarkDesc, QStringLiteral("说明"));
+        ASSERT_EQ(ctx.ImageSlots.size(), 4);
+        EXPECT_EQ(ctx.ImageSlots[0].PageNo, 5);
+    }
+
+    // GetParam itself leaves the mix behind and says so.
+    EXPECT_FALSE(ctx.GetParam("P2"));
+    EXPECT_EQ(ctx.PermissionId, QStringLiteral("P2"));
+    EXPECT_FALSE(ctx.HoldsCurrentParams());
+    ctx.PermissionId = QStringLiteral("P1");
+    EXPECT_FALSE(ctx.HoldsCurrentParams());
+}
+
 TEST_F(ServerContextTest, GetParamQuotedNamesKeepTheirCommas) {
     answerXml("/GetParam", paramAnswer(kBasic, "", "1,'a,b',0,4,1,2,3,4,5,6", kPaper));
     ASSERT_TRUE(ctx.GetParam("P"));

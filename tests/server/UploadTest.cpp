@@ -53,7 +53,7 @@ TEST_F(ServerContextTest, SavePersonConfig) {
     ctx.PermissionId = "Q7X1";
     ctx.Permissions = {{"Q0", "", "|1|", 3}, {"Q7X1", "", "|2|", 15}};
     answerXml("/SavePersonConfig", "<A><BufferSize>20</BufferSize></A>");
-    ctx.SavePersonConfig("|0|0.5|3 5|", 15);
+    EXPECT_TRUE(ctx.SavePersonConfig("|0|0.5|3 5|", 15));
     EXPECT_EQ(lastTarget(),
               QByteArray("/SavePersonConfig?UserId=u1&PermissionId=Q7X1&MarkConfig=|0|0.5|3%205|"
                          "&BufferSize=15&OperMac=00155D0A1B2C"));
@@ -61,7 +61,7 @@ TEST_F(ServerContextTest, SavePersonConfig) {
     EXPECT_EQ(ctx.Permissions[1].MarkConfig, QStringLiteral("|0|0.5|3 5|"));
     EXPECT_EQ(ctx.Permissions[0].MarkConfig, QStringLiteral("|1|"));
 
-    // Answers that change nothing, and no message either.
+    // Answers that change nothing: a failed save, told to the caller, and no message here.
     platform::ScriptedPrompt prompt;
     const LoopbackServer::Answer ignored[] = {LoopbackServer::Text(QStringLiteral("成功")),
                                               {" \r\n"},
@@ -71,13 +71,15 @@ TEST_F(ServerContextTest, SavePersonConfig) {
                                               {LoopbackServer::GbkXml("<A><BufferSize>8</A>")}};
     for (const auto& answer : ignored) {
         server.SetAnswer("/SavePersonConfig", answer);
-        EXPECT_NO_THROW(ctx.SavePersonConfig("|9|", 8));
+        bool saved = true;
+        EXPECT_NO_THROW(saved = ctx.SavePersonConfig("|9|", 8));
+        EXPECT_FALSE(saved);
         EXPECT_EQ(ctx.Permissions[1].BufferSize, 20);
         EXPECT_EQ(ctx.Permissions[1].MarkConfig, QStringLiteral("|0|0.5|3 5|"));
     }
     answerXml("/SavePersonConfig", "<A><BufferSize>8</BufferSize></A>");
     ctx.PermissionId = "none of them";
-    ctx.SavePersonConfig("|9|", 8);
+    EXPECT_FALSE(ctx.SavePersonConfig("|9|", 8));
     EXPECT_EQ(ctx.Permissions[1].BufferSize, 20);
     EXPECT_TRUE(prompt.calls.isEmpty());
 
