@@ -220,3 +220,31 @@ TEST_F(SettingsCycleTest, NoPaperWithoutTheQuestionParameters) {
     EXPECT_EQ(w.ComboBoxCallBackNumber->count(), 7);
     EXPECT_GT(w.ViewImageEnVect->ImageHeight(), 0);
 }
+
+TEST_F(SettingsCycleTest, FirstStartWithoutParametersTellsOnceAndFetchesNothing) {
+    // No "Config.InI": the settings dialog opens at once on the first permission, whose parameters fail.
+    server.SetFault(QStringLiteral("/GetParam"), QStringLiteral("500"));
+    const auto seen = WhenDialogOpens<TFrmViewPaperConfig>([&](TFrmViewPaperConfig& d) {
+        EXPECT_EQ(d.ComboBoxNewPermission->currentIndex(), 0);
+        EXPECT_EQ(d.Grid->rowCount(), 0);
+    });
+    TFrmMainWindow& w = Open();
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(PromptTexts(), QStringList{kParamFailed});
+    EXPECT_EQ(ctx.PermissionId, QStringLiteral("SX1702"));
+    EXPECT_EQ(ConfigValue(QStringLiteral("PermissionId")), QStringLiteral("SX1702"));
+    EXPECT_EQ(w.LabelPermission->text(), QStringLiteral("数学 第17题 二评"));
+
+    server.ClearRequestLog();
+    Press(w, Qt::Key_F5);
+    EXPECT_EQ(PromptTexts(), (QStringList{kParamFailed, kParamFailed}));
+    EXPECT_EQ(Requests(QStringLiteral("/GetParam")).size(), 1);
+    EXPECT_TRUE(Requests(QStringLiteral("/GetQuestion")).isEmpty());
+    EXPECT_FALSE(w.PaperLoaded);
+
+    server.ClearFaults();
+    Press(w, Qt::Key_F5);
+    ASSERT_TRUE(w.PaperLoaded);
+    EXPECT_EQ(w.ScoreEdits.size(), 3);
+    EXPECT_EQ(Requests(QStringLiteral("/GetQuestion")).size(), 1);
+}
