@@ -67,10 +67,13 @@ GridShape ShapeFor(double n) {
     return s;
 }
 
-// A cell's text: the score rounded to nine decimals, so that a step given with many decimals
-// (0.333333333333333) still shows whole scores as 1, 2 and 3. Only the text is rounded.
+// A cell's text. A score a hair away from a short decimal (3 x 0.333333333333333 = 0.999999999999999)
+// shows as that decimal, so whole scores read 1, 2 and 3; any other score keeps all its digits, so that
+// it still matches the common scores the server keeps for it (|0.333333333333333|). Only the text is
+// rounded.
 QString ScoreText(double v) {
-    return DecimalText(std::round(v * 1e9) / 1e9);
+    const double shortened = std::round(v * 1e9) / 1e9;
+    return DecimalText(std::abs(v - shortened) <= 1e-12 * std::max(1.0, std::abs(v)) ? shortened : v);
 }
 
 // A captioned control at its place, sized to its caption.
