@@ -256,6 +256,7 @@ void TFrmMainWindow::BuildPaperPicture() {
     const int cuts = static_cast<int>(context_.Cuts.size());
     const int points = static_cast<int>(context_.SubQuestions.size());
     if (points == 0) return;
+    main.SetTurned(false); // every paper opens as composed; the marker turns it if need be
 
     if (points == 1) {
         ClearView(thumbnail);

@@ -131,7 +131,9 @@ void TFrmMainWindow::ActSizeHeightExecute() {
 }
 
 void TFrmMainWindow::ActRotateExecute() {
-    // Only the picture turns: marks, frames and anchors keep their coordinates.
+    // The view turns with everything on it: the picture, the marks and the frames painted into it turn
+    // together and every coordinate stays that of the composed picture, which is what the server stores and
+    // what call-back and the commentary viewer show.
     ViewImageEnVect->Rotate180();
 }
 

@@ -104,7 +104,11 @@ void TFrmOriPaper::BuildComposite(int turned, bool fillPageList) {
         if (fillPageList) ComboBoxPageNumber->addItem(QString::number(n));
         // A page that cannot be fetched leaves the loader's previous picture, which then takes its place.
         ImageEnVect->LoadFromUrl(context_.FullPaperImageUrl(n));
-        if (n == turned) ImageEnVect->Rotate180();
+        if (n == turned) {
+            // Only this page goes into the stacked picture turned, so its pixels turn (not the view).
+            ImageEnVect->Image().mirror(true, true);
+            ImageEnVect->Update();
+        }
         ImageEnVect->SelectAll();
         if (n == 1)
             ImageEnVect->CopySelectionTo(*ViewImageEnVect);

@@ -55,25 +55,27 @@ QRect SpanOf(const QPoint& a, const QPoint& b) {
 }
 
 // Bilinear resampling of a 24-bit picture into `out` (32-bit RGB): out's pixel (x, y) shows view pixel
-// `origin` + (x, y) of a picture drawn at scaleX by scaleY with its top-left corner at view point `offset`.
-// Pixel centres map onto pixel centres and the picture's edge pixels repeat outwards, as in Qt's smooth
-// drawing; the weights are 8-bit fixed point. Qt's own smooth drawing of a 24-bit picture costs several
-// times this, and the fitted paper is painted at every scroll step.
+// `origin` + (x, y) of a picture drawn at scaleX by scaleY with its top-left corner at view point `offset`,
+// turned by 180 degrees when `turned` is set. Pixel centres map onto pixel centres and the picture's edge
+// pixels repeat outwards, as in Qt's smooth drawing; the weights are 8-bit fixed point. Qt's own smooth
+// drawing of a 24-bit picture costs several times this, and the fitted paper is painted at every scroll step.
 void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPointF offset, QPoint origin,
-                      QImage& out) {
+                      bool turned, QImage& out) {
     const int sw = source.width(), sh = source.height();
     struct Tap {
         int first, second; // pixel columns (rows) of the two neighbours
         uint weight;       // of the second, 0..256
     };
-    const auto taps = [](int count, double start, int limit, double scale) {
+    const auto taps = [turned](int count, double start, int limit, double scale) {
         std::vector<Tap> t(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i) {
             const double s = (start + i + 0.5) / scale - 0.5;
             const double floor = std::floor(s);
             const int a = int(std::clamp(floor, 0.0, double(limit - 1)));
             const int b = int(std::clamp(floor + 1, 0.0, double(limit - 1)));
-            t[size_t(i)] = {a, b, uint(std::lround((s - floor) * 256))};
+            const uint weight = uint(std::lround((s - floor) * 256));
+            // Turned, shown column (row) c is the picture's column (row) limit - 1 - c.
+            t[size_t(i)] = turned ? Tap{limit - 1 - a, limit - 1 - b, weight} : Tap{a, b, weight};
         }
         return t;
     };
@@ -284,13 +286,14 @@ void ImageView::SetZoom(double percent) {
 void ImageView::ZoomAround(double percent, const QPointF& viewAnchor) {
     percent = geometry::ClampZoom(percent);
     if (percent <= 0 || percent == m_zoom) return;
-    const QPointF imageAnchor = ViewToImage(viewAnchor);
+    // The point of the picture as shown under the anchor stays there.
+    const QPointF shownAnchor = Transform().ViewToShown(viewAnchor);
     m_zoom = percent;
     m_zooming = true;
     UpdateScrollBars();
     const double scale = m_zoom / 100.0;
-    horizontalScrollBar()->setValue(RoundToInt(imageAnchor.x() * scale - viewAnchor.x()));
-    verticalScrollBar()->setValue(RoundToInt(imageAnchor.y() * scale - viewAnchor.y()));
+    horizontalScrollBar()->setValue(RoundToInt(shownAnchor.x() * scale - viewAnchor.x()));
+    verticalScrollBar()->setValue(RoundToInt(shownAnchor.y() * scale - viewAnchor.y()));
     m_zooming = false;
     viewport()->update();
     emit OnViewChange(kViewChangeZoom);
@@ -346,7 +349,8 @@ void ImageView::SetViewXY(int x, int y) {
 
 geometry::ViewTransform ImageView::Transform() const {
     return geometry::MakeViewTransform(m_image.size(), m_zoom, viewport()->size(),
-                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()});
+                                       {horizontalScrollBar()->value(), verticalScrollBar()->value()},
+                                       m_turned);
 }
 
 QPointF ImageView::ViewToImage(const QPointF& viewPos) const {
@@ -451,9 +455,16 @@ void ImageView::FlattenObjects() {
     viewport()->update();
 }
 
-void ImageView::Rotate180() {
-    if (m_image.isNull()) return;
-    m_image = m_image.mirrored(true, true);
+void ImageView::SetTurned(bool turned) {
+    if (turned == m_turned) return;
+    // The part of the picture in view stays in view: the scroll position turns with the picture.
+    const QSize scaled = geometry::ScaledSize(m_image.size(), m_zoom);
+    const QSize view = viewport()->size();
+    const int x = scaled.width() - view.width() - horizontalScrollBar()->value();
+    const int y = scaled.height() - view.height() - verticalScrollBar()->value();
+    m_turned = turned;
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
     viewport()->update();
 }
 
@@ -555,10 +566,10 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const geometry::ViewTransform t = Transform();
 
     if (!m_image.isNull()) {
-        // Only the visible part is resampled: the source is the image rectangle under the view, widened to
-        // whole pixels so the edges of the view show whole (partly visible) pixels.
-        const QPointF topLeft = t.ToImage(QPointF(0, 0));
-        const QPointF bottomRight = t.ToImage(QPointF(viewport()->width(), viewport()->height()));
+        // Only the visible part is resampled: the source is the rectangle of the picture as shown under the
+        // view, widened to whole pixels so the edges of the view show whole (partly visible) pixels.
+        const QPointF topLeft = t.ViewToShown(QPointF(0, 0));
+        const QPointF bottomRight = t.ViewToShown(QPointF(viewport()->width(), viewport()->height()));
         const auto column = [&](double v) { return std::clamp(v, 0.0, double(m_image.width())); };
         const auto row = [&](double v) { return std::clamp(v, 0.0, double(m_image.height())); };
         const QPoint first(RoundToInt(std::floor(column(topLeft.x()))),
@@ -567,7 +578,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
                          RoundToInt(std::ceil(row(bottomRight.y()))));
         const QRect source(first, QSize(end.x() - first.x(), end.y() - first.y()));
         if (!source.isEmpty()) {
-            const QRectF target(t.ToView(source.topLeft()), QSizeF(source.size()) * t.scale);
+            const QRectF target(QPointF(source.topLeft()) * t.scale + t.offset,
+                                QSizeF(source.size()) * t.scale);
             const bool smooth = m_zoomFilter == ZoomFilter::FastLinear;
             const bool exact = t.scale == 1 && t.offset == t.offset.toPoint();
             if (smooth && !exact && m_image.format() == QImage::Format_RGB888) {
@@ -586,21 +598,42 @@ void ImageView::paintEvent(QPaintEvent* event) {
                     const QImage& from = halvings > 0 ? ReducedPicture(m_image, halvings) : m_image;
                     const double scaleX = t.scale * double(m_image.width()) / double(from.width());
                     const double scaleY = t.scale * double(m_image.height()) / double(from.height());
-                    ResampleBilinear(from, scaleX, scaleY, t.offset, covered.topLeft(), m_paintBuffer);
+                    ResampleBilinear(from, scaleX, scaleY, t.offset, covered.topLeft(), m_turned,
+                                     m_paintBuffer);
                     painter.drawImage(covered.topLeft(), m_paintBuffer);
                 }
-            } else {
+            } else if (!m_turned) {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 painter.drawImage(target, m_image, source);
+            } else {
+                // The part of the image under the view, turned (only that part is copied).
+                const QRect imageSource(m_image.width() - source.right() - 1,
+                                        m_image.height() - source.bottom() - 1, source.width(),
+                                        source.height());
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                painter.drawImage(target, m_image.copy(imageSource).mirrored(true, true));
             }
         }
     }
 
-    painter.translate(t.offset);
-    painter.scale(t.scale, t.scale);
+    const QTransform toView = t.ImageToView();
+    painter.setWorldTransform(toView);
     painter.setRenderHint(QPainter::Antialiasing, m_smoothObjects);
-    for (const Entry& e : m_objects)
-        if (e.object.IsVisible()) PaintObject(painter, e.object);
+    for (const Entry& e : m_objects) {
+        if (!e.object.IsVisible()) continue;
+        if (m_turned && e.object.IsText()) {
+            // A turned view keeps texts readable: the text's box takes its turned place, its letters stay
+            // upright in it.
+            const QRect box = e.object.Box();
+            const QPointF at = toView.map(QPointF(box.left() + box.width(), box.top() + box.height()));
+            painter.setWorldTransform(QTransform(t.scale, 0, 0, t.scale, at.x() - box.left() * t.scale,
+                                                 at.y() - box.top() * t.scale));
+            PaintObject(painter, e.object);
+            painter.setWorldTransform(toView);
+            continue;
+        }
+        PaintObject(painter, e.object);
+    }
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
@@ -750,7 +783,7 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_gesture.reset();
     const int handle = m_pickedHandle;
     const QRect r = picked->Box();
-    const QRectF area(ImageToView(r.topLeft()), QSizeF(r.size()) * (m_zoom / 100.0));
+    const QRectF area = Transform().ImageToView().mapRect(QRectF(r));
     m_editor = new QLineEdit(picked->text, viewport());
     m_editor->setObjectName(QStringLiteral("ImageViewTextEditor"));
     QRect box = area.toAlignedRect();

@@ -3,8 +3,9 @@
 // texts) drawn over it, a selection rectangle, interaction modes for making objects with the mouse, and
 // mouse, new-object and view-change events. Every picture of the program lives in one of these.
 //
-// Coordinates: objects, selections, scroll positions and the image positions of events are image pixels.
-// "View" positions (hit test, event positions) are pixels of viewport(), the area the picture is drawn in.
+// Coordinates: objects, selections and the image positions of events are image pixels, also while the view
+// shows the picture turned (the turn is the view's, like its zoom). "View" positions (hit test, event
+// positions) are pixels of viewport(), the area the picture is drawn in.
 // The view knows nothing of what its objects mean.
 #include "platform/ui/VectorObject.h"
 #include "platform/ui/ViewGeometry.h"
@@ -91,7 +92,8 @@ public:
     void Fit();
     void FitToWidth();
     void FitToHeight();
-    // Image pixel at the top-left corner of the view; setting clamps to the image.
+    // Scroll position: the pixel of the picture as shown (turned or not) at the top-left corner of the view;
+    // setting clamps to the picture. Without a turn these are image pixels.
     int ViewX() const;
     int ViewY() const;
     void SetViewX(int x);
@@ -122,8 +124,12 @@ public:
     // ---- Whole-picture operations ------------------------------------------------------------------
     // Paints the visible objects into the image; the objects stay.
     void FlattenObjects();
-    // Turns the picture by 180 degrees (no smoothing); objects keep their coordinates.
-    void Rotate180();
+    // Turns the view by 180 degrees, or back: the picture, its objects and the selection are shown turned
+    // together, while the image and every coordinate stay as they are. The mouse, hit test, scrolling and
+    // fit follow the turn, so a click lands on the image point under the pointer.
+    void Rotate180() { SetTurned(!m_turned); }
+    bool Turned() const { return m_turned; }
+    void SetTurned(bool turned);
 
     // ---- Interaction -------------------------------------------------------------------------------
     // Setting a mode ends the others (and any gesture in progress).
@@ -216,6 +222,7 @@ private:
     bool m_smoothObjects = false;
     WheelAction m_wheelAction = WheelAction::Scroll;
     double m_zoom = 100;
+    bool m_turned = false;
     bool m_zooming = false; // suppresses scroll reports while a zoom moves the scroll bars
 
     bool m_hasSelection = false;

@@ -38,9 +38,11 @@ QSize ScaledSize(QSize image, double percent) {
     return {scaled(image.width()), scaled(image.height())};
 }
 
-ViewTransform MakeViewTransform(QSize image, double percent, QSize viewport, QPoint scroll) {
+ViewTransform MakeViewTransform(QSize image, double percent, QSize viewport, QPoint scroll, bool turned) {
     ViewTransform t;
     t.scale = percent / 100.0;
+    t.turned = turned;
+    t.image = QSizeF(image);
     const QSize scaled = ScaledSize(image, percent);
     const auto place = [](int scaledExtent, int viewExtent, int scrolled) {
         return scaledExtent < viewExtent ? std::floor((viewExtent - scaledExtent) / 2.0) : double(-scrolled);

@@ -25,15 +25,31 @@ double FitHeightZoom(QSize image, QSize area, int scrollBarExtent);
 // Screen size of the image at a zoom (rounded to whole pixels).
 QSize ScaledSize(QSize image, double percent);
 
-// Where the image sits in the view: image point p shows at p * scale + offset. A zoomed image smaller than
-// the view is centred in it; a larger one is shifted by the scroll position (screen pixels).
+// Where the image sits in the view. The view shows the picture either as it is or turned by 180 degrees;
+// "shown" coordinates are those of the picture as shown (the image's own when not turned), and a turn maps
+// image point p to (width, height) - p and back. Image point p shows at shown(p) * scale + offset. A zoomed
+// picture smaller than the view is centred in it; a larger one is shifted by the scroll position (screen
+// pixels). This is the one conversion between view and image coordinates.
 struct ViewTransform {
     double scale = 1;
     QPointF offset;
-    QPointF ToView(const QPointF& image) const { return image * scale + offset; }
-    QPointF ToImage(const QPointF& view) const { return (view - offset) / scale; }
-    QTransform ImageToView() const { return QTransform(scale, 0, 0, scale, offset.x(), offset.y()); }
+    bool turned = false;
+    QSizeF image; // the image's size, about whose centre the view turns
+
+    // Image point to shown point and back (the turn is its own inverse).
+    QPointF Shown(const QPointF& p) const {
+        return turned ? QPointF(image.width() - p.x(), image.height() - p.y()) : p;
+    }
+    QPointF ViewToShown(const QPointF& view) const { return (view - offset) / scale; }
+    QPointF ToView(const QPointF& p) const { return Shown(p) * scale + offset; }
+    QPointF ToImage(const QPointF& view) const { return Shown(ViewToShown(view)); }
+    QTransform ImageToView() const {
+        if (!turned) return QTransform(scale, 0, 0, scale, offset.x(), offset.y());
+        return QTransform(-scale, 0, 0, -scale, image.width() * scale + offset.x(),
+                          image.height() * scale + offset.y());
+    }
 };
-ViewTransform MakeViewTransform(QSize image, double percent, QSize viewport, QPoint scroll);
+ViewTransform MakeViewTransform(QSize image, double percent, QSize viewport, QPoint scroll,
+                                bool turned = false);
 
 } // namespace platform::geometry

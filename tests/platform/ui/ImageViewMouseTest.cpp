@@ -145,6 +145,51 @@ TEST_F(Mouse, PickedObjectsMoveAndEditableTextsAreEditedInPlace) {
     EXPECT_EQ(view->SelectedObject(), -1);
 }
 
+// Turned, image pixel (x, y) shows at view (100 + 2 (99 - x), 50 + 2 (99 - y)) and the two after it.
+TEST_F(Mouse, TurnedViewPutsObjectsOnTheImagePixelsUnderThePointer) {
+    const auto turnedAt = [](int x, int y) { return QPoint(100 + 2 * (99 - x) + 1, 50 + 2 * (99 - y) + 1); };
+    view->Rotate180();
+    QSignalSpy downs(view.get(), &ImageView::OnMouseDown);
+    QSignalSpy made(view.get(), &ImageView::OnNewObject);
+    view->SetMode(InteractionMode::PutBox);
+    Drag(turnedAt(10, 10), turnedAt(30, 20));
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(view->Object(made.at(0).at(0).toInt())->rect, QRect(QPoint(10, 10), QPoint(30, 20)));
+    ASSERT_EQ(downs.size(), 1);
+    EXPECT_EQ(downs.at(0).at(3).toPoint(), QPoint(10, 10));
+
+    view->SetMode(InteractionMode::PutText);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, turnedAt(70, 80));
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(view->Object(made.at(1).at(0).toInt())->rect.topLeft(), QPoint(70, 80));
+
+    // The hit test measures on the turned view: the box is under its turned place, the text under its own.
+    const HitResult onBox = view->HitTest(turnedAt(20, 10));
+    EXPECT_EQ(onBox.handle, made.at(0).at(0).toInt());
+    EXPECT_LT(onBox.distance, 2);
+    EXPECT_EQ(view->HitTest(turnedAt(72, 82)).handle, made.at(1).at(0).toInt());
+}
+
+TEST_F(Mouse, TurnedViewZoomsAndTurnsAroundWhatIsInView) {
+    view->SetImage(Solid(1000, 1000, Qt::white)); // larger than the view, so it scrolls
+    view->SetViewXY(300, 200);
+    const QPointF middle(200, 150);
+    const QPointF before = view->ViewToImage(middle);
+    view->Rotate180();
+    // The same part of the picture stays in view, turned about the view's middle.
+    EXPECT_NEAR(view->ViewToImage(middle).x(), before.x(), 1);
+    EXPECT_NEAR(view->ViewToImage(middle).y(), before.y(), 1);
+    EXPECT_EQ(view->ViewToImage(middle + QPointF(10, 0)).x(), view->ViewToImage(middle).x() - 5);
+
+    view->SetWheelAction(WheelAction::Zoom);
+    const QPoint pointer(150, 120);
+    const QPointF under = view->ViewToImage(pointer);
+    Wheel(pointer, 120);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 200 * 1.08);
+    EXPECT_NEAR(view->ViewToImage(pointer).x(), under.x(), 0.5);
+    EXPECT_NEAR(view->ViewToImage(pointer).y(), under.y(), 0.5);
+}
+
 TEST_F(Mouse, WheelZoomsByEightPercentAroundThePointerOrScrolls) {
     view->SetImage(Solid(1000, 1000, Qt::white)); // larger than the view, so it is not centred
     view->SetViewXY(300, 300);

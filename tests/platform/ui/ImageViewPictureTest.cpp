@@ -94,19 +94,68 @@ TEST(ImageViewPicture, PasteIntoEmptyPictureAndAtNegativeOrAbsurdPositions) {
     EXPECT_EQ(view.Image(), before);
 }
 
-TEST(ImageViewPicture, RotateTurnsOnlyThePicture) {
-    ImageView view;
-    view.SetImage(Coordinates(40, 30));
-    const QImage original = view.Image();
-    const int box = view.AddBox(QRect(1, 2, 10, 5));
+// A turn is the view's: the image and every coordinate stay, and the screen shows exactly what an unturned
+// view of the turned picture with the turned objects would show (texts keep their letters upright).
+TEST(ImageViewPicture, TurnShowsPictureAndObjectsTurnedAndKeepsTheirCoordinates) {
+    const struct {
+        const char* name;
+        ZoomFilter filter;
+        double zoom;
+    } cases[] = {{"exact", ZoomFilter::FastLinear, 100},
+                 {"enlarged, smooth", ZoomFilter::FastLinear, 300},
+                 {"reduced, smooth", ZoomFilter::FastLinear, 30},
+                 {"enlarged, unsmoothed", ZoomFilter::None, 250}};
+    const QImage picture = Coordinates(160, 120);
+    const QRect box(10, 20, 30, 15);
+    const QRect turnedBox(160 - 10 - 30, 120 - 20 - 15, 30, 15);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto turned = ShownView(400, 300);
+        auto expected = ShownView(400, 300);
+        for (ImageView* v : {turned.get(), expected.get()}) {
+            v->SetZoomFilter(c.filter);
+            v->SetZoom(c.zoom);
+        }
+        turned->SetImage(picture);
+        const int handle = turned->AddBox(box);
+        turned->EditObject(handle, [](VectorObject& o) { o.penColor = Qt::red; });
+        turned->Rotate180();
+        EXPECT_TRUE(turned->Turned());
+        expected->SetImage(picture.mirrored(true, true));
+        const int other = expected->AddBox(turnedBox);
+        expected->EditObject(other, [](VectorObject& o) { o.penColor = Qt::red; });
+        turned->SetViewXY(0, 0);
+        expected->SetViewXY(0, 0);
 
+        EXPECT_EQ(Screen(*turned), Screen(*expected));
+        EXPECT_EQ(turned->Image(), picture);
+        EXPECT_EQ(turned->Object(handle)->rect, box);
+        const QPointF corner = turned->ImageToView(QPointF(0, 0));
+        EXPECT_EQ(turned->ViewToImage(corner), QPointF(0, 0));
+        EXPECT_EQ(corner, expected->ImageToView(QPointF(160, 120)));
+    }
+
+    ImageView view;
+    view.SetImage(picture);
     view.Rotate180();
-    EXPECT_EQ(view.Image().format(), QImage::Format_RGB888);
-    EXPECT_EQ(view.Image().pixelColor(0, 0), original.pixelColor(39, 29));
-    EXPECT_EQ(view.Image().pixelColor(39, 0), original.pixelColor(0, 29));
-    EXPECT_EQ(view.Object(box)->rect, QRect(1, 2, 10, 5));
     view.Rotate180();
-    EXPECT_EQ(view.Image(), original);
+    EXPECT_FALSE(view.Turned());
+    EXPECT_EQ(view.Image(), picture);
+}
+
+TEST(ImageViewPicture, TurnedTextKeepsItsLettersUpright) {
+    auto turned = ShownView(400, 300);
+    auto expected = ShownView(400, 300);
+    turned->SetImage(Solid(200, 150, Qt::white));
+    expected->SetImage(Solid(200, 150, Qt::white));
+    for (auto* v : {turned.get(), expected.get()}) {
+        v->NewObjectDefaults().fontHeight = 30;
+        v->NewObjectDefaults().penColor = Qt::red;
+    }
+    turned->AddText(QRect(20, 10, 60, 30), QStringLiteral("3"));
+    turned->Rotate180();
+    expected->AddText(QRect(200 - 20 - 60, 150 - 10 - 30, 60, 30), QStringLiteral("3"));
+    EXPECT_EQ(Screen(*turned), Screen(*expected));
 }
 
 TEST(ImageViewPicture, FlattenPaintsVisibleObjectsAndKeepsThem) {

@@ -61,6 +61,17 @@ TEST(ViewGeometry, SmallPictureIsCentredLargeOneFollowsTheScrollPosition) {
     EXPECT_EQ(scrolled.ToView(scrolled.ToImage({123.5, 77})), QPointF(123.5, 77));
 }
 
+TEST(ViewGeometry, TurnedViewMapsEachImagePointToItsTurnedPlaceAndBack) {
+    const ViewTransform t = MakeViewTransform({1000, 800}, 200, {400, 300}, {300, 50}, true);
+    // Image corner (1000, 800) is the shown picture's top-left corner.
+    EXPECT_EQ(t.ToView({1000, 800}), QPointF(-300, -50));
+    EXPECT_EQ(t.ToImage({0, 0}), QPointF(1000 - 150, 800 - 25));
+    for (const QPointF p : {QPointF(0, 0), QPointF(123.5, 77), QPointF(999, 1)}) {
+        EXPECT_EQ(t.ToImage(t.ToView(p)), p);
+        EXPECT_EQ(t.ImageToView().map(p), t.ToView(p));
+    }
+}
+
 TEST(ViewGeometry, ScaledSizeStaysBoundedAtExtremeZoom) {
     EXPECT_EQ(ScaledSize({800, 600}, 50), QSize(400, 300));
     const QSize huge = ScaledSize({100000, 100000}, kMaxZoom);
