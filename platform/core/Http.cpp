@@ -138,7 +138,10 @@ QByteArray HttpClient::get(const QString& url, long totalMs) {
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) throw HttpError("HTTP " + std::to_string(status) + ": " + wire.toStdString());
+    // Only a 2xx answer carries what was asked for: a redirect (never followed) or an error is a failed
+    // request, so nothing is taken as stored or read that the server did not answer.
+    if (status < 200 || status > 299)
+        throw HttpError("HTTP " + std::to_string(status) + ": " + wire.toStdString());
     return body.bytes;
 }
 

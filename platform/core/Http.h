@@ -16,7 +16,7 @@ struct HttpTimeouts {
     long imageMs = 60000;
 };
 
-// Transport error, time-out or HTTP status >= 400.
+// Transport error, time-out or an HTTP status outside 200-299 (redirects are not followed).
 class HttpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

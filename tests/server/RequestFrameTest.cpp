@@ -49,6 +49,12 @@ TEST_F(ServerContextTest, AnswersThatFailAnXmlRequest) {
         {"blanks and line breaks only", {" \r\n\t\r\n "}, true},
         {"HTTP 500", LoopbackServer::Status(500, LoopbackServer::GbkXml("<Q><StudentId>N</StudentId></Q>")),
          true},
+        {"HTTP 301", LoopbackServer::Status(301, LoopbackServer::GbkXml("<Q><StudentId>N</StudentId></Q>")),
+         true},
+        {"HTTP 302", LoopbackServer::Status(302, LoopbackServer::GbkXml("<Q><StudentId>N</StudentId></Q>")),
+         true},
+        {"HTTP 404", LoopbackServer::Status(404, LoopbackServer::GbkXml("<Q><StudentId>N</StudentId></Q>")),
+         true},
         {"malformed XML", {LoopbackServer::GbkXml("<Q><StudentId>N</Q>")}, false},
         {"value holding elements", {LoopbackServer::GbkXml("<Q><StudentId><a/></StudentId></Q>")}, false},
         {"hang past the time-out", LoopbackServer::Delayed(3000, LoopbackServer::GbkXml("<Q/>")), true},
@@ -100,6 +106,9 @@ TEST_F(ServerContextTest, PlainSuccessAnswers) {
         {LoopbackServer::Text(QStringLiteral("失败")), false},
         {{QStringLiteral("成功").toUtf8()}, false}, // must be the GBK bytes
         {{""}, false},
+        {LoopbackServer::Status(301, platform::ToGbk(QStringLiteral("成功"))), false},
+        {LoopbackServer::Status(302, platform::ToGbk(QStringLiteral("成功"))), false},
+        {LoopbackServer::Status(404, platform::ToGbk(QStringLiteral("成功"))), false},
         {LoopbackServer::Status(500, platform::ToGbk(QStringLiteral("成功"))), false},
     };
     for (const auto& c : cases) {

@@ -51,14 +51,22 @@ TEST(HttpClient, SendsTheUrlByteForByte) {
     }
 }
 
-TEST(HttpClient, ErrorStatusesAndTransportFailuresThrow) {
+// Only a 2xx answer is an answer: a redirect (not followed) or an error status fails the request.
+TEST(HttpClient, EveryStatusOutside2xxAndTransportFailuresThrow) {
     LoopbackServer server;
-    server.SetAnswer("/500", LoopbackServer::Status(500, "<a/>"));
-    server.SetAnswer("/302", LoopbackServer::Status(302, "moved"));
+    for (const int status : {200, 201, 204, 299, 301, 302, 303, 304, 307, 308, 400, 404, 500, 503})
+        server.SetAnswer(QStringLiteral("/%1").arg(status), LoopbackServer::Status(status, "body"));
     HttpClient http = shortClient();
-    EXPECT_THROW(http.Get(server.BaseUrl() + "/500"), HttpError);
+    for (const int status : {200, 201, 299})
+        EXPECT_EQ(http.Get(server.BaseUrl() + QStringLiteral("/%1").arg(status)), QByteArray("body"))
+            << status;
+    EXPECT_EQ(http.Get(server.BaseUrl() + "/204"), QByteArray());
+    for (const int status : {301, 302, 303, 304, 307, 308, 400, 404, 500, 503}) {
+        const QString url = server.BaseUrl() + QStringLiteral("/%1").arg(status);
+        EXPECT_THROW(http.Get(url), HttpError) << status;
+        EXPECT_THROW(http.GetImage(url), HttpError) << status;
+    }
     EXPECT_THROW(http.Get(server.BaseUrl() + "/unscripted"), HttpError); // 404
-    EXPECT_EQ(http.Get(server.BaseUrl() + "/302"), QByteArray("moved")); // not followed, not an error
     EXPECT_THROW(http.Get("http://127.0.0.1:1/x"), HttpError);           // nothing listens
     EXPECT_THROW(http.Get("ftp://127.0.0.1/x"), HttpError);
     EXPECT_THROW(http.Get("not a url"), HttpError);
