@@ -37,11 +37,29 @@ void TFrmMainWindow::FillCallBackNumbers(int bufferSize) {
 
 void TFrmMainWindow::ActCallBackExecute() {
     if (!EnsureQuestionParams()) return;
-    if (!context_.CallBack(CallBackNumber())) {
+    // The answer overwrites the paper fields of the context as it is read. Until it has named a paper, the
+    // paper in hand (if any) is still the marker's: its student, history, marks and every action's state
+    // stay, so that a submission goes out for the paper the marker sees.
+    const QString student = context_.StudentId, turns = context_.AllTurnInfo, tag = context_.Tag,
+                  mark = context_.Mark;
+    const auto keepPaperInHand = [&] {
+        context_.StudentId = student;
+        context_.AllTurnInfo = turns;
+        context_.Tag = tag;
+        context_.Mark = mark;
         // A paper still in hand must be submitted first: fetching another one would assign the marker two.
         if (!PaperLoaded) ActLoadPaper->setEnabled(true);
+    };
+    if (!context_.CallBack(CallBackNumber())) {
+        keepPaperInHand();
         return;
     }
+    if (const QString message = marking::NoPaperMessage(context_.StudentId); !message.isEmpty()) {
+        keepPaperInHand();
+        platform::Prompt::Current().Ask(message, QStringLiteral("提示信息"));
+        return;
+    }
+
     context_.SymbolText.clear();
     ActLoadPaper->setEnabled(false);
     PaintingSuspended suspended(this); // for the whole call-back
@@ -63,17 +81,6 @@ void TFrmMainWindow::ActCallBackExecute() {
         }
     }
     LoadStatusText.clear(); // no picture, no status text
-
-    const QString student = context_.StudentId;
-    if (student == QLatin1String("none") || student == QLatin1String("error")) {
-        ActLoadPaper->setEnabled(true);
-        platform::Prompt::Current().Ask(student == QLatin1String("none")
-                                            ? QStringLiteral("没有试卷可再提供了!!")
-                                            : QStringLiteral("提卷错误，请稍后再试!!"),
-                                        QStringLiteral("提示信息"));
-        LabelStatus->setText(LoadStatusText);
-        return;
-    }
 
     context_.ResetImageSlots();
     ActSavePaper->setEnabled(true);

@@ -92,6 +92,13 @@ QRect CutArea(const TCutRecord& cut) {
     return QRect(left, top, right - left, bottom - top);
 }
 
+QString NoPaperMessage(const QString& studentId) {
+    const QString id = TrimBlanks(studentId);
+    if (id.isEmpty() || id == QStringLiteral("none")) return QStringLiteral("没有试卷可再提供了!!");
+    if (id == QStringLiteral("error")) return QStringLiteral("提卷错误，请稍后再试!!");
+    return QString();
+}
+
 bool HistoryInUse(const QString& markType, int markTimes) {
     static const QStringList kTypes = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
                                        QStringLiteral("05")};
@@ -212,14 +219,10 @@ void TFrmMainWindow::ActLoadPaperExecute() {
     if (ComboBoxException && ComboBoxException->count() > 0) ComboBoxException->setCurrentIndex(0);
     if (!context_.GetQuestion()) return; // the marker may simply press F5 again
 
-    const QString studentId = TrimBlanks(context_.StudentId);
-    const bool none = studentId.isEmpty() || studentId == QStringLiteral("none");
-    if (none || studentId == QStringLiteral("error")) {
+    if (const QString message = marking::NoPaperMessage(context_.StudentId); !message.isEmpty()) {
         ClearView(*MyImageEnView);
         ClearView(*ViewImageEnVect1);
-        platform::Prompt::Current().Ask(none ? QStringLiteral("没有试卷可再提供了!!")
-                                             : QStringLiteral("提卷错误，请稍后再试!!"),
-                                        QStringLiteral("提示信息"));
+        platform::Prompt::Current().Ask(message, QStringLiteral("提示信息"));
         return;
     }
 

@@ -64,8 +64,8 @@ struct CutPiece {
 // decode at once. The fill and outline of each of `boxes` (box-shaped
 // objects: boxes and texts) are laid over the rows while those are decoded anyway, looking as the image
 // view paints them; texts are left to the caller. `picture` keeps its buffer when it has the right size
-// already and nobody else holds it. Returns the milliseconds the last piece's page took, or -1 when the stacked
-// picture would be larger than a view accepts (`picture` is then empty).
+// already and nobody else holds it. Returns the milliseconds the last piece's page took, or -1 when the
+// stacked picture would be larger than a view accepts (`picture` is then empty).
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
                    const std::vector<platform::VectorObject>& boxes);
 // Whether StackPieces can lay this object over the rows (a box or a text box shape).
@@ -82,6 +82,10 @@ platform::VectorObject FrameLabel(const platform::VectorObject& defaults, const 
 
 // The cut's rectangle on its page: (CutLeft, CutTop) to (CutRight, CutBottom), either way round.
 QRect CutArea(const TCutRecord& cut);
+
+// The message for a paper or call-back answer that names no paper: "none" or an empty (blank) student
+// means no paper is left, "error" a server-side error. Empty when the answer names a paper.
+QString NoPaperMessage(const QString& studentId);
 
 // Whether the history panel (and the last turn's marks) belongs to the question group's marking type.
 bool HistoryInUse(const QString& markType, int markTimes);

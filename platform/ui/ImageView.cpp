@@ -362,7 +362,10 @@ QPointF ImageView::ImageToView(const QPointF& imagePos) const {
 }
 
 QPoint ImageView::ImagePixel(const QPointF& viewPos) const {
-    const QPointF p = ViewToImage(viewPos);
+    // The image pixel under the middle of the screen pixel at the pointer: a pointer position names a
+    // screen pixel by its top-left corner, which in a turned view is the far corner of the image pixel.
+    const auto middle = [](double v) { return std::floor(v) + 0.5; };
+    const QPointF p = ViewToImage(QPointF(middle(viewPos.x()), middle(viewPos.y())));
     const auto pixel = [](double v) { return RoundToInt(std::floor(v)); };
     return {pixel(p.x()), pixel(p.y())};
 }

@@ -14,8 +14,9 @@ TEST_F(DemoServerTest, FaultsMakeRequestsFailAsAsked) {
         bool ok;
         QString studentId;
     } cases[] = {
-        {"500", false, "before"},       {"empty", false, "before"}, {"malformed", false, "before"},
-        {"delay:700", false, "before"}, {"error", true, "error"},
+        {"500", false, "before"},        {"empty", false, "before"},      {"malformed", false, "before"},
+        {"delay:700", false, "before"},  {"error", true, "error"},        {"empty-id", true, ""},
+        {"status:302", false, "before"}, {"status:404", false, "before"},
     };
     for (const auto& c : cases) {
         ctx.StudentId = "before";
@@ -27,6 +28,8 @@ TEST_F(DemoServerTest, FaultsMakeRequestsFailAsAsked) {
     ASSERT_TRUE(ctx.GetQuestion()); // each fault was for one request only
     EXPECT_NE(data().FindStudent(ctx.StudentId), nullptr);
     EXPECT_FALSE(server.SetFault("/GetQuestion", "sometimes"));
+    EXPECT_FALSE(server.SetFault("/GetQuestion", "status:99"));
+    EXPECT_FALSE(server.SetFault("/GetQuestion", "status:"));
 
     // Set and cleared over HTTP, as a test in another process does.
     platform::ScriptedPrompt prompt;
@@ -35,6 +38,9 @@ TEST_F(DemoServerTest, FaultsMakeRequestsFailAsAsked) {
     ASSERT_EQ(prompt.calls.size(), 1);
     EXPECT_EQ(prompt.calls[0].text, QStringLiteral("交卷出错"));
     EXPECT_TRUE(server.Submissions().empty()); // a failed upload stores nothing
+    http.Get(ctx.BaseUrl + "/__fault?path=/SaveSymbol&kind=status:302&times=1");
+    EXPECT_FALSE(ctx.SaveSymbol("1%3A3%7C", "0;100;60;3!", 3, "0", ""));
+    EXPECT_TRUE(server.Submissions().empty()); // a redirect is no storage either
     EXPECT_TRUE(ctx.SaveSymbol("1%3A3%7C", "0;100;60;3!", 3, "0", ""));
     EXPECT_EQ(server.Submissions().size(), 1u);
 

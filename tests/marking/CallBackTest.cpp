@@ -5,6 +5,7 @@
 #include "tests/marking/WorkstationTestFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,8 +130,9 @@ TEST_F(CallBackTest, SubmittedThroughTheWindowAndCalledBack) {
     EXPECT_DOUBLE_EQ(server.Submissions().back().mark, 0);
 }
 
-// "none" (nothing at that number) and "error" put the paper in hand aside without submitting it.
-TEST_F(CallBackTest, NoneAndErrorLeaveNoPaperInHand) {
+// An answer that names no paper ("none": nothing at that number, "error", or no student at all) leaves the
+// paper in hand with its marks and every action as it was; F5 stays off and the next F8 submits that paper.
+TEST_F(CallBackTest, AnswerWithoutAPaperKeepsThePaperInHand) {
     struct Case {
         const char* name;
         const char* fault; // nullptr: the real answer
@@ -139,35 +141,67 @@ TEST_F(CallBackTest, NoneAndErrorLeaveNoPaperInHand) {
     const Case cases[] = {
         {"none", nullptr, "没有试卷可再提供了!!"},
         {"error", "error", "提卷错误，请稍后再试!!"},
+        {"no student", "empty-id", "没有试卷可再提供了!!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.ResetState();
+        server.ClearRequestLog();
         TFrmMainWindow& w = OpenWorkstation(QStringLiteral("SX2001"));
-        if (c.fault) server.SetFault(QStringLiteral("/CallBack"), QString::fromLatin1(c.fault), 1);
-        QTest::keyClick(&w, Qt::Key_F5);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         ASSERT_TRUE(w.PaperLoaded);
-        view().AddBox(QRect(10, 10, 20, 20));
+        const QString student = ctx.StudentId;
+        const QImage picture = view().Image();
+        QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("btnSetFullMark")), Qt::LeftButton);
+        const QStringList marks = ObjectTexts(view());
+        ASSERT_EQ(marks.size(), 2);
+        ASSERT_EQ(w.ScorePanel->text(), QStringLiteral("10"));
         prompt.calls.clear();
 
+        if (c.fault) server.SetFault(QStringLiteral("/CallBack"), QString::fromLatin1(c.fault), 1);
         w.ComboBoxCallBackNumber->setCurrentIndex(3); // the buffer is empty
-        QTest::keyClick(&w, Qt::Key_F3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
 
         ASSERT_EQ(prompt.calls.size(), 1);
         EXPECT_EQ(prompt.calls[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
-        EXPECT_FALSE(w.PaperLoaded);
-        EXPECT_TRUE(w.ActLoadPaper->isEnabled());
-        EXPECT_FALSE(w.ActSavePaper->isEnabled());
-        EXPECT_FALSE(w.ActViewOri->isEnabled());
-        EXPECT_EQ(view().ObjectCount(), 0);
-        EXPECT_EQ(view().ImageHeight(), 0);
-        EXPECT_EQ(w.ScorePanel->text(), QStringLiteral("0.0"));
-        EXPECT_TRUE(w.LabelStatus->text().isEmpty());
+        EXPECT_TRUE(w.PaperLoaded);
+        EXPECT_EQ(ctx.StudentId, student);
+        EXPECT_FALSE(w.ActLoadPaper->isEnabled());
+        EXPECT_TRUE(w.ActSavePaper->isEnabled());
+        EXPECT_TRUE(w.ActViewOri->isEnabled());
+        EXPECT_TRUE(view().isEnabled());
+        EXPECT_EQ(view().Image(), picture);
+        EXPECT_EQ(ObjectTexts(view()), marks);
+        EXPECT_EQ(w.ScorePanel->text(), QStringLiteral("10"));
         EXPECT_TRUE(w.updatesEnabled());
-        EXPECT_TRUE(server.Submissions().empty());
+
+        // F5 fetches nothing while the paper is in hand; F8 submits that paper with its marks.
+        const int fetches = Requests(QStringLiteral("/GetQuestion")).size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        EXPECT_EQ(Requests(QStringLiteral("/GetQuestion")).size(), fetches);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].contains(QStringLiteral("&StudentId=") + student + QStringLiteral("&Mark=10&")))
+            << sent[0].toStdString();
+        ASSERT_EQ(server.Submissions().size(), 1u);
+        EXPECT_EQ(server.Submissions()[0].studentId, student);
+        EXPECT_EQ(server.Submissions()[0].submarks, QStringLiteral("1:4|2:6|"));
         window.reset();
     }
+}
+
+// Without a paper in hand the message is shown and loading stays open.
+TEST_F(CallBackTest, AnswerWithoutAPaperAndNoPaperInHand) {
+    TFrmMainWindow& w = OpenWorkstation(QStringLiteral("SX2001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(prompt.calls.size(), 1);
+    EXPECT_EQ(prompt.calls.value(0).text, QStringLiteral("没有试卷可再提供了!!"));
+    EXPECT_FALSE(w.PaperLoaded);
+    EXPECT_TRUE(w.ActLoadPaper->isEnabled());
+    EXPECT_FALSE(w.ActSavePaper->isEnabled());
+    EXPECT_EQ(view().ObjectCount(), 0);
 }
 
 // A request that does not go through changes nothing; loading is offered again only when no paper is in
@@ -181,6 +215,8 @@ TEST_F(CallBackTest, FailedRequestKeepsThePaperInHand) {
     const Case cases[] = {
         {"paper in hand, HTTP 500", true, "500"},
         {"paper in hand, empty answer", true, "empty"},
+        {"paper in hand, redirect", true, "status:302"},
+        {"no paper, redirect", false, "status:301"},
         {"no paper, HTTP 500", false, "500"},
     };
     for (const Case& c : cases) {

@@ -228,10 +228,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, PaperNotGiven,
                                                                       QStringLiteral("error"), 1);
                                                        },
                                                        QStringLiteral("提卷错误，请稍后再试!!")},
+                                           NoPaperCase{"NoStudent",
+                                                       [](demo::DemoServer& s, TPublicFuctionObject&) {
+                                                           s.SetFault(QStringLiteral("/GetQuestion"),
+                                                                      QStringLiteral("empty-id"), 1);
+                                                       },
+                                                       QStringLiteral("没有试卷可再提供了!!")},
                                            NoPaperCase{"RequestFailed",
                                                        [](demo::DemoServer& s, TPublicFuctionObject&) {
                                                            s.SetFault(QStringLiteral("/GetQuestion"),
                                                                       QStringLiteral("500"), 1);
+                                                       },
+                                                       QString()},
+                                           NoPaperCase{"Redirected",
+                                                       [](demo::DemoServer& s, TPublicFuctionObject&) {
+                                                           s.SetFault(QStringLiteral("/GetQuestion"),
+                                                                      QStringLiteral("status:302"), 1);
                                                        },
                                                        QString()}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -7,7 +7,11 @@
 #include "tests/marking/MarksFixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <utility>
 
 using tallyra::test::kTwoPointQuestion;
 using tallyra::test::MarkingWindowTest;
@@ -102,6 +106,7 @@ TEST_F(SubmissionOnPaper, EachExceptionClassSendsItsFlagAndDescription) {
     }
 }
 
+// Only a 2xx answer means the server has the scores: an error or a redirect keeps everything for the next F8.
 TEST_F(SubmissionOnPaper, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) {
     Open(kTwoPointQuestion);
     LoadPaper();
@@ -113,21 +118,30 @@ TEST_F(SubmissionOnPaper, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) 
     ASSERT_EQ(window->LineCount, 1);
     const int objects = view().ObjectCount();
 
-    server.SetFault(QStringLiteral("/SaveSymbol"), QStringLiteral("500"), 1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
-    EXPECT_EQ(PromptTexts(), QStringList({QStringLiteral("交卷出错")}));
-    EXPECT_TRUE(window->PaperLoaded);
-    EXPECT_EQ(context.StudentId, student);
-    EXPECT_EQ(view().ObjectCount(), objects);
-    EXPECT_TRUE(window->ActSavePaper->isEnabled());
-    EXPECT_TRUE(window->ActViewOri->isEnabled());
-    EXPECT_FALSE(window->ActLoadPaper->isEnabled());
-    EXPECT_TRUE(server.Submissions().empty());
+    const QStringList faults = {QStringLiteral("500"), QStringLiteral("status:301"),
+                                QStringLiteral("status:302"), QStringLiteral("status:404")};
+    for (const QString& fault : faults) {
+        SCOPED_TRACE(fault.toStdString());
+        prompt.calls.clear();
+        server.SetFault(QStringLiteral("/SaveSymbol"), fault, 1);
+        Key(Qt::Key_F8);
+        EXPECT_EQ(PromptTexts(), QStringList({QStringLiteral("交卷出错")}));
+        EXPECT_TRUE(window->PaperLoaded);
+        EXPECT_EQ(context.StudentId, student);
+        EXPECT_EQ(view().ObjectCount(), objects);
+        EXPECT_GT(view().ImageHeight(), 0);
+        EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("10"));
+        EXPECT_TRUE(window->ActSavePaper->isEnabled());
+        EXPECT_TRUE(window->ActViewOri->isEnabled());
+        EXPECT_FALSE(window->ActLoadPaper->isEnabled());
+        EXPECT_TRUE(server.Submissions().empty());
+    }
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    Key(Qt::Key_F8);
     const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[1], sent[0]) << "the same scores and marks go again";
+    ASSERT_EQ(sent.size(), faults.size() + 1);
+    for (const QString& line : sent)
+        EXPECT_EQ(line, sent[0]) << "the same scores and marks go again";
     ASSERT_EQ(server.Submissions().size(), 1u);
     EXPECT_EQ(server.Submissions()[0].studentId, student);
     EXPECT_EQ(server.Submissions()[0].mark, 10);
@@ -135,6 +149,75 @@ TEST_F(SubmissionOnPaper, AFailedUploadKeepsPaperAndMarksAndTheNextF8SendsThem) 
     EXPECT_TRUE(server.Submissions()[0].tag.contains(QStringLiteral(";201;1!")))
         << "the line, 201 pixels long";
     EXPECT_FALSE(window->PaperLoaded);
+}
+
+// The marker turns the paper, places a score on each knowledge point where it is seen, submits and calls
+// the paper back: the scores count for the points they were placed on, the request carries the image
+// coordinates of the places clicked, and the paper comes back with them on the same pixels of the same
+// picture.
+TEST_F(SubmissionOnPaper, ScoresPlacedOnTheTurnedPaperCountWhereTheyWereSeenAndComeBackThere) {
+    Open(kTwoPointQuestion);
+    LoadPaper();
+    const QString student = context.StudentId;
+    const QImage picture = view().Image();
+    view().SetZoom(100);
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnRotate")), Qt::LeftButton);
+    ASSERT_TRUE(view().Turned());
+
+    // The phrase typed into the annotation box and placed with the annotation tool, by a click on an
+    // image pixel scrolled into the middle of the turned view.
+    const auto place = [&](const QString& score, const QPoint& pixel) {
+        QLineEdit* phrase = window->ComboBoxText->lineEdit();
+        phrase->setFocus();
+        phrase->selectAll();
+        Type(score);
+        QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnPutText")), Qt::LeftButton);
+        view().SetViewXY(view().ImageWidth() - pixel.x() - view().viewport()->width() / 2,
+                         view().ImageHeight() - pixel.y() - view().viewport()->height() / 2);
+        ASSERT_TRUE(view().viewport()->rect().contains(ViewPixel(pixel)));
+        ClickImage(pixel);
+    };
+    const QPoint first = insideFrame(0, 200, 100);
+    const QPoint second = insideFrame(1, 300, 120);
+    place(QStringLiteral("3"), first);
+    place(QStringLiteral("4"), second);
+    EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("7"));
+    EXPECT_EQ(window->SubQuestionGrid->item(2, 2)->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->SubQuestionGrid->item(3, 2)->text(), QStringLiteral("4"));
+
+    // Each text is centred on its click and raised 16 pixels, in image pixels.
+    const QPoint firstCorner = first - QPoint(30, 16), secondCorner = second - QPoint(30, 16);
+    Key(Qt::Key_F8);
+    const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("&Mark=7&Submarks=1%3A3%7C2%3A4%7C&")))
+        << sent[0].toStdString();
+    ASSERT_EQ(server.Submissions().size(), 1u);
+    const demo::Submission stored = server.Submissions()[0];
+    EXPECT_EQ(stored.studentId, student);
+    EXPECT_EQ(stored.submarks, QStringLiteral("1:3|2:4|"));
+    const QStringList records = stored.tag.split(QLatin1Char('!'), Qt::SkipEmptyParts);
+    EXPECT_EQ(records.size(), 2) << stored.tag.toStdString();
+    for (const auto& [corner, score] : {std::pair{firstCorner, QStringLiteral("3")}, {secondCorner, "4"}}) {
+        const QString record = QStringLiteral("%1;%2;%3").arg(corner.x()).arg(corner.y()).arg(score);
+        EXPECT_TRUE(
+            std::any_of(records.begin(), records.end(), [&](const QString& r) { return r.endsWith(record); }))
+            << record.toStdString() << " in " << stored.tag.toStdString();
+    }
+    ASSERT_FALSE(window->PaperLoaded);
+
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(window->PaperLoaded);
+    EXPECT_EQ(context.StudentId, student);
+    EXPECT_FALSE(view().Turned()) << "a paper opens as composed";
+    EXPECT_EQ(view().Image(), picture);
+    EXPECT_EQ(view().ObjectCount(), 2);
+    EXPECT_EQ(TextObjectsAt(firstCorner), 1);
+    EXPECT_EQ(TextObjectsAt(secondCorner), 1);
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("7"));
+    EXPECT_EQ(window->SubQuestionGrid->item(2, 2)->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->SubQuestionGrid->item(3, 2)->text(), QStringLiteral("4"));
 }
 
 TEST_F(SubmissionOnPaper, ChecksStopTheSubmissionWithTheirMessagesAndKeepEverything) {

@@ -248,13 +248,25 @@ TEST_F(StoredMarksTest, EveryZoomChangeIsRemembered) {
     EXPECT_EQ(ConfigValue(QStringLiteral("Vidio")), QString::number(static_cast<int>(view().Zoom())));
 }
 
-TEST_F(StoredMarksTest, RotatingTurnsThePictureButNotTheMarks) {
+// The view turns with the marks on it: the picture and every coordinate stay as composed.
+TEST_F(StoredMarksTest, RotatingTurnsTheViewWithPictureAndMarksTogether) {
     view().Image().setPixelColor(0, 0, Qt::red);
     view().Update();
+    const QImage picture = view().Image();
     window->ShowTagMarks(QStringLiteral("0;10;20;5!"));
+    const QPointF middle(view().viewport()->width() / 2.0, view().viewport()->height() / 2.0);
+    const QPointF shownMiddle = view().ViewToImage(middle);
+    const QPointF mark = view().ImageToView(QPointF(10, 20));
     window->ActRotate->trigger();
-    EXPECT_EQ(view().Image().pixelColor(2999, 2999), QColor(Qt::red));
+    EXPECT_TRUE(view().Turned());
+    EXPECT_EQ(view().Image(), picture);
     EXPECT_EQ(Describe(view()), QStringList({"text 10,20 60x60 5"}));
+    // The same part of the paper stays in view, turned about the view's middle, with the mark on it.
+    EXPECT_NEAR(view().ViewToImage(middle).x(), shownMiddle.x(), 1);
+    EXPECT_NEAR(view().ViewToImage(middle).y(), shownMiddle.y(), 1);
+    EXPECT_NEAR(view().ImageToView(QPointF(10, 20)).x(), 2 * middle.x() - mark.x(), 1);
+    EXPECT_NEAR(view().ImageToView(QPointF(10, 20)).y(), 2 * middle.y() - mark.y(), 1);
     window->ActRotate->trigger();
-    EXPECT_EQ(view().Image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(view().Turned());
+    EXPECT_NEAR(view().ImageToView(QPointF(10, 20)).x(), mark.x(), 1);
 }

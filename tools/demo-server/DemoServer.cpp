@@ -53,8 +53,9 @@ void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res
     const auto fault = faults.Take(query.Path());
     if (fault && fault->kind == Fault::Kind::Delay)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-    // An HTTP error or an empty answer leaves the server's state untouched; a broken answer
-    // comes from a request that was carried out.
+    // An HTTP error or another status, an empty answer, the server's error answer or a paper answer
+    // without a student leave the server's state untouched; a broken answer comes from a request that
+    // was carried out.
     const bool carriedOut =
         !fault || fault->kind == Fault::Kind::Delay || fault->kind == Fault::Kind::Malformed;
     ServerContext context{data, state, images};

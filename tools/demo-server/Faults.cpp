@@ -10,6 +10,12 @@ std::optional<Fault> ParseFault(const QString& text) {
     if (t == QStringLiteral("empty")) return Fault{Fault::Kind::Empty, 0};
     if (t == QStringLiteral("malformed")) return Fault{Fault::Kind::Malformed, 0};
     if (t == QStringLiteral("error")) return Fault{Fault::Kind::Error, 0};
+    if (t == QStringLiteral("empty-id")) return Fault{Fault::Kind::EmptyStudentId, 0};
+    if (t.startsWith(QStringLiteral("status:"))) {
+        bool ok = false;
+        const int status = t.mid(7).toInt(&ok);
+        if (ok && status >= 100 && status <= 599) return Fault{Fault::Kind::Status, 0, status};
+    }
     if (t.startsWith(QStringLiteral("delay:"))) {
         bool ok = false;
         const int ms = t.mid(6).toInt(&ok);
@@ -68,6 +74,14 @@ Reply FaultyReply(const Fault& fault, const QString& path, Reply normal) {
     switch (fault.kind) {
     case Fault::Kind::Status500:
         return {500, AnswerKind::Text, QByteArray("Internal Server Error")};
+    case Fault::Kind::Status:
+        // What a proxy or a moved server in the way might say; the request was not carried out.
+        return {fault.status, AnswerKind::Text, QByteArray("<html><body>moved</body></html>")};
+    case Fault::Kind::EmptyStudentId: {
+        XmlAnswer xml(QStringLiteral("Question"));
+        xml.Element(QStringLiteral("StudentId"), QString());
+        return XmlReply(xml.Finish());
+    }
     case Fault::Kind::Empty:
         return {200, KindOfPath(path), {}};
     case Fault::Kind::Malformed:

@@ -1,6 +1,7 @@
 #pragma once
-// Faults injected per request path, for the end-to-end tests of the client: an HTTP error,
-// an empty body, a broken body, a late answer or the server's own error answer.
+// Faults injected per request path, for the end-to-end tests of the client: an HTTP error or any other
+// status, an empty body, a broken body, a late answer, the server's own error answer or a paper answer
+// without a student.
 #include "tools/demo-server/Protocol.h"
 
 #include <QString>
@@ -12,12 +13,13 @@
 namespace demo {
 
 struct Fault {
-    enum class Kind { Status500, Empty, Malformed, Delay, Error };
+    enum class Kind { Status500, Status, Empty, Malformed, Delay, Error, EmptyStudentId };
     Kind kind = Kind::Status500;
     int delayMs = 0;
+    int status = 500; // of Kind::Status
 };
 
-// "500", "empty", "malformed", "delay:MS" or "error".
+// "500", "status:NNN" (100 to 599), "empty", "malformed", "delay:MS", "error" or "empty-id".
 std::optional<Fault> ParseFault(const QString& text);
 
 class FaultTable {

@@ -168,6 +168,12 @@ TEST_F(Mouse, TurnedViewPutsObjectsOnTheImagePixelsUnderThePointer) {
     EXPECT_EQ(onBox.handle, made.at(0).at(0).toInt());
     EXPECT_LT(onBox.distance, 2);
     EXPECT_EQ(view->HitTest(turnedAt(72, 82)).handle, made.at(1).at(0).toInt());
+
+    // At 100 percent, centred in the view: image pixel (x, y) is view pixel (150 + 99 - x, 100 + 99 - y).
+    view->SetZoom(100);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(150 + 99 - 40, 100 + 99 - 50));
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(view->Object(made.at(2).at(0).toInt())->rect.topLeft(), QPoint(40, 50));
 }
 
 TEST_F(Mouse, TurnedViewZoomsAndTurnsAroundWhatIsInView) {
