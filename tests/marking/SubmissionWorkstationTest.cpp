@@ -175,6 +175,10 @@ TEST_F(SubmissionOnPaper, ScoresPlacedOnTheTurnedPaperCountWhereTheyWereSeenAndC
         view().SetViewXY(view().ImageWidth() - pixel.x() - view().viewport()->width() / 2,
                          view().ImageHeight() - pixel.y() - view().viewport()->height() / 2);
         ASSERT_TRUE(view().viewport()->rect().contains(ViewPixel(pixel)));
+        // What the marker sees around the pointer is the picture turned about that pixel.
+        const QRect around(ViewPixel(pixel) - QPoint(20, 20), QSize(41, 41));
+        const QImage seen = view().viewport()->grab(around).toImage().convertToFormat(QImage::Format_RGB888);
+        EXPECT_EQ(seen, picture.copy(QRect(pixel - QPoint(20, 20), QSize(41, 41))).mirrored(true, true));
         ClickImage(pixel);
     };
     const QPoint first = insideFrame(0, 200, 100);
