@@ -53,7 +53,8 @@ public:
     QString BaseUrl() const; // "http://127.0.0.1:<port>"
     const DataSet& Data() const;
 
-    // Kinds: "500", "empty", "malformed", "delay:MS", "error"; times < 0: until cleared.
+    // Kinds: "500", "status:NNN", "empty", "malformed", "delay:MS", "error", "empty-id"; times < 0: until
+    // cleared.
     bool SetFault(const QString& path, const QString& kind, int times = -1);
     void ClearFault(const QString& path);
     void ClearFaults();

@@ -30,10 +30,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption store(QStringLiteral("store"),
                                    QStringLiteral("Keep submissions in this file (read back at start)."),
                                    QStringLiteral("file"));
-    const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("Inject a fault: PATH=500|empty|malformed|error|delay:MS "
-                                                  "(repeatable)."),
-                                   QStringLiteral("fault"));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Inject a fault: PATH=500|status:NNN|empty|malformed|error|empty-id|delay:MS "
+                       "(repeatable)."),
+        QStringLiteral("fault"));
     const QCommandLineOption eager(QStringLiteral("make-images-at-start"),
                                    QStringLiteral("Make every page image before serving."));
     parser.addOptions({port, dpi, students, log, store, fault, eager});
