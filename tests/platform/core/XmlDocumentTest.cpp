@@ -84,24 +84,27 @@ TEST(XmlDocument, ParseErrorsThrowAndLeaveTheDocumentEmpty) {
         "not xml at all",
         "<R/><R/>",
         "<?xml version=\"1.0\" encoding=\"NO-SUCH-CHARSET\"?><R/>",
-        "<!DOCTYPE R [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><R>&x;</R>",
     };
     for (const QByteArray& bytes : bad) {
         SCOPED_TRACE(bytes.toStdString());
         XmlDocument doc;
         doc.Load(gb2312("<Old/>"));
-        try {
-            doc.Load(bytes);
-            // Only the external entity may "parse": it must not be read from disk.
-            EXPECT_FALSE(doc.TopLevel(doc.TopLevelCount() - 1).Text().contains("root:"));
-        } catch (const XmlError&) {
-            EXPECT_EQ(doc.TopLevelCount(), 0);
-            EXPECT_TRUE(doc.IsEmpty());
-        }
+        EXPECT_THROW(doc.Load(bytes), XmlError);
+        EXPECT_EQ(doc.TopLevelCount(), 0);
+        EXPECT_TRUE(doc.IsEmpty());
+        EXPECT_TRUE(doc.TopLevel(0).IsNull());
     }
+}
+
+TEST(XmlDocument, ExternalEntitiesAreNeverRead) {
     XmlDocument doc;
-    EXPECT_THROW(doc.Load("<R><A></R>"), XmlError);
-    EXPECT_THROW(doc.Load(""), XmlError);
+    doc.Load("<!DOCTYPE R [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><R>&x;</R>");
+    ASSERT_FALSE(doc.IsEmpty());
+    // The document type counts as a top-level node; the element follows it.
+    ASSERT_EQ(doc.TopLevelCount(), 2);
+    const XmlNode r = doc.TopLevel(1);
+    EXPECT_EQ(r.Name(), QStringLiteral("R"));
+    EXPECT_EQ(r.Text(), QString());
 }
 
 TEST(XmlDocument, ClearForgetsTheAnswer) {
