@@ -1,5 +1,6 @@
 // Program entry: the shared objects, the login dialog, then exactly one working window.
 #include "app/ErrorReport.h"
+#include "app/StartUp.h"
 #include "app/UntLogin.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
@@ -13,7 +14,7 @@
 
 int main(int argc, char** argv) {
     // The HTTP client, the XML document and the server context exist before any window.
-    platform::HttpClient http;
+    platform::HttpClient http(app::ProgramHttpTimeouts());
     platform::XmlDocument xml;
     TPublicFuctionObject context(http, xml);
 
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
     });
     platform::MessageBoxPrompt prompt;
     platform::Prompt::SetCurrent(&prompt);
+    if (!app::TextConversionReady()) {
+        platform::Prompt::SetCurrent(nullptr);
+        http.SetBusyHandler(nullptr);
+        return 1;
+    }
 
     {
         TFrmLogin login(context);

@@ -309,11 +309,12 @@ TEST_F(MarksRoundTrip, ANegativeCommonScoreIsUploadedAndCalledBack) {
 
 // Annotations holding the characters that separate records and fields, one a phrase of "Comment.TXT" and
 // one typed, placed with the mouse: the marks show them full-width, the upload carries exactly those
-// texts, and the call-back and the history row of the turn hold them again.
+// texts, and the call-back and the history row of the turn hold them again. The phrase of the file ends
+// in a character of GBK's user-defined area, which goes out as the same two bytes.
 TEST_F(MarksRoundTrip, AnnotationsWithSeparatorsArePlacedFullWidthAndCalledBackAsShown) {
     QFile phrases(dir.filePath(QStringLiteral("Comment.TXT")));
     ASSERT_TRUE(phrases.open(QIODevice::WriteOnly));
-    phrases.write(platform::ToGbk(QStringLiteral("好!0;10;20;5\r\n")));
+    phrases.write(platform::ToGbk(QStringLiteral("好!0;10;20;5")) + "\xAA\xA1\r\n");
     phrases.close();
     Open(kTwoPointQuestion);
     window->resize(2400, 1400); // room for the whole annotations at actual size
@@ -322,9 +323,9 @@ TEST_F(MarksRoundTrip, AnnotationsWithSeparatorsArePlacedFullWidthAndCalledBackA
     TypeScoresOnly({QStringLiteral("1"), QStringLiteral("2")});
 
     // The phrase from the file, as the phrase box shows it first.
-    ASSERT_EQ(window->ComboBoxText->currentText(), QStringLiteral("好!0;10;20;5"));
+    ASSERT_EQ(window->ComboBoxText->currentText(), QStringLiteral("好!0;10;20;5\uE000"));
     window->ActPutText->trigger();
-    const QString fromFile = QStringLiteral("好！0；10；20；5");
+    const QString fromFile = QStringLiteral("好！0；10；20；5\uE000");
     const QPoint first = insideFrame(0, 30, 200);
     ClickImage(first + QPoint(60 * platform::GbkLength(fromFile) / 2, 16));
     // Typed into the phrase box, then the annotation tool.
@@ -350,6 +351,9 @@ TEST_F(MarksRoundTrip, AnnotationsWithSeparatorsArePlacedFullWidthAndCalledBackA
     EXPECT_EQ(sent.tag.toStdString(), (scores + records).toStdString());
     EXPECT_DOUBLE_EQ(sent.mark, 3);
     EXPECT_EQ(sent.submarks, QStringLiteral("1:1|2:2|"));
+    const QStringList uploads = Requests(QStringLiteral("/SaveSymbol"));
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_TRUE(uploads[0].contains(QStringLiteral("%A3%BB5%AA%A1!"))) << uploads[0].toStdString();
 
     CallBackNewest();
     EXPECT_EQ(view().ObjectCount(), before);

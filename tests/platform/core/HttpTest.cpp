@@ -37,6 +37,7 @@ TEST(HttpClient, SendsTheUrlByteForByte) {
         {"/p?File=D:\\img\\Q7\\\\K3_2.jpg&OperMac=", "/p?File=D:\\img\\Q7\\\\K3_2.jpg&OperMac="},
         {"/p?Description=a b", "/p?Description=a%20b"},
         {"/p?Tag=2;1;2;成功!", "/p?Tag=2;1;2;%B3%C9%B9%A6!"},
+        {"/p?Tag=2;1;2;\uE000张\uE765!", "/p?Tag=2;1;2;%AA%A1%D5%C5%A7%A0!"},
         {"/p?x=a\tb\x7F", "/p?x=a%09b%7F"},
         {"/p?x=$'()*@!-._~=/", "/p?x=$'()*@!-._~=/"},
     };

@@ -76,6 +76,19 @@ TEST(ProfileFile, ReadsWhatAnotherWindowOrEditorWrote) {
     EXPECT_EQ(ini.ReadString("Other", "PermissionId", ""), QStringLiteral("wrong"));
 }
 
+// Characters of GBK's user-defined areas (made for rare names) keep their bytes through a read and a write.
+TEST(ProfileFile, UserDefinedCharactersKeepTheirBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Config.InI");
+    const QByteArray nameLine("Name=\xD5\xC5\xAA\xA1\xFE\xFE\xA1\x40\r\n");
+    writeAll(path, "[ViewPaper]\r\n" + nameLine);
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.ReadString("ViewPaper", "Name", ""), QStringLiteral("张\uE000\uE4C5\uE4C6"));
+    ASSERT_TRUE(ini.WriteString("ViewPaper", "Vidio", QStringLiteral("\uE765")));
+    EXPECT_EQ(readAll(path), "[ViewPaper]\r\n" + nameLine + "Vidio=\xA7\xA0\r\n");
+    EXPECT_EQ(ini.ReadString("ViewPaper", "Vidio", ""), QStringLiteral("\uE765"));
+}
+
 TEST(ProfileFile, IntegerReadingTable) {
     QTemporaryDir dir;
     ProfileFile ini(dir.filePath("a.ini"));
