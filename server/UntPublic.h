@@ -152,6 +152,9 @@ public:
     int StudentIdLength = 0;
     int PaperPageCount = 0;
     int PageViewCount = 0;
+    // A page count or page view count outside 0 .. kMaxPageCount is no real answer sheet (each page is a
+    // blocking download): the answer that brings one fails at that value.
+    static constexpr int kMaxPageCount = 1024;
     int InfoStartX = 0;
     int InfoStartY = 0;
     int InfoEndX = 0;

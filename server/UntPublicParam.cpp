@@ -6,9 +6,6 @@
 
 namespace {
 
-// A page view count outside 0..1024 is no real answer sheet; refusing it keeps the slot table sane.
-constexpr int kMaxPageViews = 1024;
-
 // Every field GetParam writes, under the same names, so one list copies them either way.
 struct HeldParams {
     QString PermissionId, ParamPermissionId;
@@ -112,9 +109,11 @@ bool TPublicFuctionObject::GetParam(const QString& permissionId) {
             ImageRoot = paper[0];
             StudentIdStart = ReadInteger(paper[1]);
             StudentIdLength = ReadInteger(paper[2]);
-            PaperPageCount = ReadInteger(paper[3]);
+            const int pages = ReadInteger(paper[3]);
+            if (pages < 0 || pages > kMaxPageCount) throw std::runtime_error("page count out of range");
+            PaperPageCount = pages;
             const int pageViews = ReadInteger(paper[4]);
-            if (pageViews < 0 || pageViews > kMaxPageViews)
+            if (pageViews < 0 || pageViews > kMaxPageCount)
                 throw std::runtime_error("page view count out of range");
             PageViewCount = pageViews;
             QuestionId = paper[5];

@@ -82,6 +82,7 @@ TEST_F(ServerContextTest, GetParamPartialAnswers) {
         int cuts, subs;   // list sizes afterwards
         int pageViews;    // PageViewCount afterwards
         QString markDesc; // MarkDesc afterwards
+        int pages = -1;   // PaperPageCount afterwards (-1: not looked at)
     } cases[] = {
         {"Basic with 7 pieces keeps the basic values", paramAnswer("1,9,1,0,0,01,1", kCut, kSub, kPaper, "b"),
          true, 0, 2, 2, 3, "b"},
@@ -107,6 +108,13 @@ TEST_F(ServerContextTest, GetParamPartialAnswers) {
          QStringLiteral("说明")},
         {"negative page view count fails", paramAnswer(kBasic, kCut, kSub, "r,1,1,1,-1,a,b,c,d,e"), false, 0,
          2, 2, 3, QStringLiteral("说明")},
+        {"the largest page count", paramAnswer(kBasic, kCut, kSub, "r,1,1,1024,3,a,b,c,d,e"), true, 0, 2, 2,
+         3, QStringLiteral("说明"), 1024},
+        {"page count beyond reason fails before it is stored",
+         paramAnswer(kBasic, kCut, kSub, "r,1,1,2147483647,5,a,b,c,d,e"), false, 0, 2, 2, 3,
+         QStringLiteral("说明"), 4},
+        {"negative page count fails", paramAnswer(kBasic, kCut, kSub, "r,1,1,-1,5,a,b,c,d,e"), false, 0, 2, 2,
+         3, QStringLiteral("说明"), 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,6 +128,9 @@ TEST_F(ServerContextTest, GetParamPartialAnswers) {
         EXPECT_EQ(ctx.Cuts.size(), c.cuts);
         EXPECT_EQ(ctx.SubQuestions.size(), c.subs);
         EXPECT_EQ(ctx.PageViewCount, c.pageViews);
+        if (c.pages >= 0) {
+            EXPECT_EQ(ctx.PaperPageCount, c.pages);
+        }
         EXPECT_EQ(ctx.MarkDesc, c.markDesc);
         if (c.result) {
             ASSERT_EQ(ctx.ImageSlots.size(), c.pageViews + 1);
