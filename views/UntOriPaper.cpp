@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -14,11 +15,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kToolbarHeight = 29;
 constexpr int kPageListWidth = 38;
 constexpr int kLoaderSide = 105;
+// Without a known information region the head of the first page is covered, this share of its height: an
+// answer sheet carries the student's name and number at its top.
+constexpr int kHeadShare = 3;
+
+QString PageItemText(int page, bool loaded) {
+    return loaded ? QString::number(page) : QStringLiteral("%1 载入失败").arg(page);
+}
+
+// What stands for a page that could not be fetched.
+QImage WhitePage(const QSize& size) {
+    QImage page(size, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    return page;
+}
 
 } // namespace
 
@@ -90,41 +107,96 @@ void TFrmOriPaper::showEvent(QShowEvent* event) {
 void TFrmOriPaper::FormShow() {
     ComboBoxPageNumber->clear();
     context_.OriPaperOpen = true;
-    context_.GetInfoParam(); // on failure the previous region is used
+    const bool regionKnown = ReadInfoRegion();
     ViewImageEnVect->SetWheelAction(platform::WheelAction::Zoom);
     BuildComposite(0, true);
     if (ComboBoxPageNumber->count() > 0) ComboBoxPageNumber->setCurrentIndex(0);
-    HideInfoRegion();
+    HideInfoRegion(regionKnown);
     ViewImageEnVect->FitToWidth();
+}
+
+bool TFrmOriPaper::ReadInfoRegion() {
+    const auto region = [this] {
+        return QList<int>{context_.InfoStartX, context_.InfoStartY, context_.InfoEndX, context_.InfoEndY};
+    };
+    const bool sized = context_.InfoEndX > 0 && context_.InfoEndY > 0;
+    // At the first request of the window, a region held from before counts as known.
+    const bool wasKnown = regionRead_ ? regionKnown_ : sized;
+    const QList<int> before = region();
+    const bool answered = context_.GetInfoParam();
+    const bool changed = region() != before;
+    const bool nowSized = context_.InfoEndX > 0 && context_.InfoEndY > 0;
+    // A new region from the server counts when it has a size. A failed answer keeps what was known, unless
+    // it stored part of a new region: a mix of two regions is none.
+    regionKnown_ = changed ? answered && nowSized : wasKnown && nowSized;
+    regionRead_ = true;
+    return regionKnown_;
 }
 
 void TFrmOriPaper::BuildComposite(int turned, bool fillPageList) {
     ViewImageEnVect->setUpdatesEnabled(false);
-    for (int n = 1; n <= context_.PaperPageCount; ++n) {
-        if (fillPageList) ComboBoxPageNumber->addItem(QString::number(n));
-        // A page that cannot be fetched leaves the loader's previous picture, which then takes its place.
-        ImageEnVect->LoadFromUrl(context_.FullPaperImageUrl(n));
-        if (n == turned) {
-            // Only this page goes into the stacked picture turned, so its pixels turn (not the view).
-            ImageEnVect->Image().mirror(true, true);
-            ImageEnVect->Update();
+    ViewImageEnVect->ClearImage();
+    const int count = std::clamp(context_.PaperPageCount, 0, TPublicFuctionObject::kMaxPageCount);
+    pageRects_ = QList<QRect>(count);
+    turned_ = turned;
+    const auto place = [this](int n, const QImage& page) {
+        const int top = ViewImageEnVect->ImageHeight();
+        if (top == 0)
+            ViewImageEnVect->SetImage(page);
+        else if (!ViewImageEnVect->PasteImage(page, 0, top))
+            return; // beyond the largest picture: the page is not shown
+        pageRects_[n - 1] = QRect(0, top, page.width(), page.height());
+    };
+    int waiting = 0; // failed pages before any page that loaded, sized by the first one that does
+    QSize last;
+    for (int n = 1; n <= count; ++n) {
+        if (fillPageList) ComboBoxPageNumber->addItem(QString::number(n), n);
+        const bool loaded = ImageEnVect->LoadFromUrl(context_.FullPaperImageUrl(n));
+        if (n - 1 < ComboBoxPageNumber->count())
+            ComboBoxPageNumber->setItemText(n - 1, PageItemText(n, loaded));
+        if (!loaded && !last.isValid()) {
+            ++waiting;
+            continue;
         }
-        ImageEnVect->SelectAll();
-        if (n == 1)
-            ImageEnVect->CopySelectionTo(*ViewImageEnVect);
-        else
-            ViewImageEnVect->PasteSelectionFrom(*ImageEnVect, 0, ViewImageEnVect->ImageHeight());
+        QImage page = loaded ? ImageEnVect->Image() : WhitePage(last);
+        for (; waiting > 0; --waiting)
+            place(n - waiting, WhitePage(page.size()));
+        // Only this page goes into the stacked picture turned, so its own pixels turn (not the view).
+        if (n == turned) page = page.mirrored(true, true);
+        place(n, page);
+        last = page.size();
     }
     ViewImageEnVect->setUpdatesEnabled(true);
     ViewImageEnVect->Update();
 }
 
-void TFrmOriPaper::HideInfoRegion() {
+void TFrmOriPaper::HideInfoRegion(bool regionKnown) {
     if (context_.MaskInfo != QStringLiteral("是")) return;
+    if (cover_ >= 0) ViewImageEnVect->RemoveObject(cover_);
+    cover_ = -1;
+    // The server gives the region's width and height, not its far corner, in the upright composite.
+    QRect region(context_.InfoStartX, context_.InfoStartY, context_.InfoEndX, context_.InfoEndY);
+    qsizetype page = -1;
+    for (qsizetype i = 0; regionKnown && page < 0 && i < pageRects_.size(); ++i)
+        if (pageRects_[i].intersects(region)) page = i;
+    if (page < 0) {
+        // Not known, or on no page shown: the head of the first page shown.
+        for (qsizetype i = 0; page < 0 && i < pageRects_.size(); ++i)
+            if (pageRects_[i].isValid()) page = i;
+        if (page >= 0) {
+            const QRect& r = pageRects_[page];
+            region = QRect(r.left(), r.top(), r.width(), (r.height() + kHeadShare - 1) / kHeadShare);
+        }
+    }
+    if (page >= 0 && page + 1 == turned_) {
+        // Turned with its page: mirrored about the page's centre.
+        const QRect& r = pageRects_[page];
+        region.moveTo(r.left() + r.right() - region.right(), r.top() + r.bottom() - region.bottom());
+    }
+
     platform::VectorObject box = ViewImageEnVect->NewObjectDefaults();
     box.kind = platform::ObjectKind::TextBox;
-    // The server gives the region's width and height, not its far corner.
-    box.rect = QRect(context_.InfoStartX, context_.InfoStartY, context_.InfoEndX, context_.InfoEndY);
+    box.rect = region;
     box.text.clear();
     box.brushColor = Qt::white;
     box.brushStyle = platform::BrushStyle::Solid;
@@ -132,7 +204,7 @@ void TFrmOriPaper::HideInfoRegion() {
     box.transparency = 255;
     box.editable = false;
     box.style = platform::StyleVisible;
-    ViewImageEnVect->AddObject(box);
+    cover_ = ViewImageEnVect->AddObject(box);
 }
 
 void TFrmOriPaper::RzToolButton1Click() {
@@ -149,9 +221,9 @@ void TFrmOriPaper::RzToolButton3Click() {
 
 void TFrmOriPaper::RzToolButton4Click() {
     if (ComboBoxPageNumber->currentIndex() < 0) return;
-    context_.GetInfoParam();
+    const bool regionKnown = ReadInfoRegion();
     ViewImageEnVect->SetWheelAction(platform::WheelAction::Zoom);
-    BuildComposite(ComboBoxPageNumber->currentText().toInt(), false);
-    HideInfoRegion();
+    BuildComposite(ComboBoxPageNumber->currentData().toInt(), false);
+    HideInfoRegion(regionKnown);
     ViewImageEnVect->FitToWidth();
 }

@@ -2,6 +2,8 @@
 // The full-paper window: every page of the student's answer sheet stacked into one tall picture, with the
 // student-information region optionally covered in white.
 #include <QDialog>
+#include <QList>
+#include <QRect>
 
 class QComboBox;
 class QToolBar;
@@ -38,9 +40,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Asks for the information region again; false when the region is not known from it.
+    bool ReadInfoRegion();
     // Fetches every page again and stacks them; `turned` (a page number, or 0 for none) is turned by 180°.
+    // A page that cannot be fetched is a white page of the size of the page before it (or after it, for
+    // leading ones) and says so in the page list.
     void BuildComposite(int turned, bool fillPageList);
-    void HideInfoRegion();
+    // The one white cover over the information region, on the page it lies on, turned with that page.
+    void HideInfoRegion(bool regionKnown);
 
     TPublicFuctionObject& context_;
+    QList<QRect> pageRects_;   // where each page of the last build lies in the composite
+    int turned_ = 0;           // the page turned in the last build, 0 for none
+    int cover_ = -1;           // handle of the cover, -1 for none
+    bool regionRead_ = false;  // the region was asked for in this window
+    bool regionKnown_ = false; // and is known from what the server said
 };

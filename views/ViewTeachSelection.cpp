@@ -19,8 +19,6 @@
 
 namespace {
 
-// A page view count beyond this is no real answer sheet; refusing it keeps the page views sane.
-constexpr int kMaxPageViews = 1024;
 const QColor kPageViewBackground(235, 242, 255);
 
 // The id of a box item "code:name": the text before the first ":", empty without one.
@@ -154,9 +152,12 @@ void TFrmViewTech::LoadCutParameters() {
             context_.ImageRoot = paper[0];
             context_.StudentIdStart = ReadInteger(paper[1]);
             context_.StudentIdLength = ReadInteger(paper[2]);
-            context_.PaperPageCount = ReadInteger(paper[3]);
+            const int pages = ReadInteger(paper[3]);
+            if (pages < 0 || pages > TPublicFuctionObject::kMaxPageCount)
+                throw std::runtime_error("page count out of range");
+            context_.PaperPageCount = pages;
             const int pageViews = ReadInteger(paper[4]);
-            if (pageViews < 0 || pageViews > kMaxPageViews)
+            if (pageViews < 0 || pageViews > TPublicFuctionObject::kMaxPageCount)
                 throw std::runtime_error("page view count out of range");
             context_.PageViewCount = pageViews;
             context_.CutMode = paper[6];
@@ -171,7 +172,7 @@ void TFrmViewTech::LoadCutParameters() {
 }
 
 void TFrmViewTech::AdjustPageViews() {
-    const int n = std::clamp(context_.PageViewCount, 0, kMaxPageViews);
+    const int n = std::clamp(context_.PageViewCount, 0, TPublicFuctionObject::kMaxPageCount);
     for (int b = static_cast<int>(PageViews.size()); b < n; ++b) {
         auto* sheet = new QWidget(WorkPageControl);
         sheet->setObjectName(QStringLiteral("PageSheet%1").arg(b));

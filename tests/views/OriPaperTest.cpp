@@ -9,6 +9,7 @@
 #include "tests/server/ServerFixture.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -74,6 +76,36 @@ protected:
         for (size_t i = 0; i < images.size(); ++i)
             if (!images[i].isNull()) pages[int(i) + 1] = JpegOf(images[i]);
         ctx.PaperPageCount = int(images.size());
+    }
+    // Serves these bytes as page n, JPEG or not.
+    void ServeBytes(int n, const QByteArray& bytes) {
+        std::lock_guard<std::mutex> guard(lock);
+        pages[n] = bytes;
+    }
+
+    // The window shown and active, as the marker has it, so that keys reach the widget with the focus.
+    static void Activate(TFrmOriPaper& w) {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // A key pressed where the focus is and released where the focus is then, as on a real keyboard.
+    static void Key(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyPress(target, key);
+        target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyRelease(target, key);
+    }
+    // Page n chosen in the page list with the keyboard, then the turn button clicked.
+    static void Turn(TFrmOriPaper& w, int n) {
+        w.ComboBoxPageNumber->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w.ComboBoxPageNumber);
+        Key(Qt::Key_Home);
+        for (int i = 1; i < n; ++i)
+            Key(Qt::Key_Down);
+        ASSERT_EQ(w.ComboBoxPageNumber->currentIndex(), n - 1);
+        QTest::mouseClick(w.RzToolButton4, Qt::LeftButton);
     }
 
     int Count(const char* piece) const {
@@ -195,7 +227,7 @@ TEST_F(OriPaperTest, TurnFetchesEveryPageAgainAndTurnsOnlyTheChosenOne) {
     EXPECT_EQ(Count("_2.jpg"), 1);
     EXPECT_EQ(Count("/GetInfoParam"), 1);
     EXPECT_EQ(w.ComboBoxPageNumber->count(), 2);    // not refilled
-    EXPECT_EQ(w.ViewImageEnVect->ObjectCount(), 2); // a further rectangle, the first one stays
+    EXPECT_EQ(w.ViewImageEnVect->ObjectCount(), 1); // one cover, where its page lies now
 
     // Not remembered: the second click turns the server's page again, giving the same picture.
     QTest::mouseClick(w.RzToolButton4, Qt::LeftButton);
@@ -203,12 +235,15 @@ TEST_F(OriPaperTest, TurnFetchesEveryPageAgainAndTurnsOnlyTheChosenOne) {
     EXPECT_TRUE(Near(Pixel(w, 10, 10), Qt::red));
 }
 
+// Pages by letter: R red 120 x 80, G green 100 x 100, B blue 100 x 100, - not served (404), ? served but
+// no JPEG.
 struct FailedPageCase {
     const char* name;
-    std::vector<bool> served;
+    const char* pages;
     QSize size;
-    // Expected colour at the top-left of each 100-pixel band; invalid = white (nothing there).
-    std::vector<QColor> bands;
+    QList<QPoint> white;  // points of the composite that are white: the failed pages
+    QList<QPoint> filled; // points of the composite that are not
+    QStringList list;     // the page list
 };
 void PrintTo(const FailedPageCase& c, std::ostream* os) {
     *os << c.name;
@@ -216,25 +251,212 @@ void PrintTo(const FailedPageCase& c, std::ostream* os) {
 
 class OriPaperFailedPageTest : public OriPaperTest, public ::testing::WithParamInterface<FailedPageCase> {};
 
-TEST_P(OriPaperFailedPageTest, AFailedPageTakesTheLoadersPreviousPicture) {
-    const std::vector<QColor> colours{Qt::red, Qt::green, Qt::blue};
-    std::vector<QImage> images;
-    for (size_t i = 0; i < colours.size(); ++i)
-        images.push_back(GetParam().served[i] ? Solid(100, 100, colours[i]) : QImage());
-    SetPages(images);
+TEST_P(OriPaperFailedPageTest, AFailedPageIsAWhitePageOfTheLastPagesSizeAndSaysSo) {
+    const std::map<char, QImage> images = {
+        {'R', Solid(120, 80, Qt::red)}, {'G', Solid(100, 100, Qt::green)}, {'B', Solid(100, 100, Qt::blue)}};
+    const QByteArray letters(GetParam().pages);
+    SetPages(std::vector<QImage>(letters.size()));
+    for (int i = 0; i < letters.size(); ++i) {
+        if (images.count(letters[i])) ServeBytes(i + 1, JpegOf(images.at(letters[i])));
+        if (letters[i] == '?') ServeBytes(i + 1, "<html>not a picture</html>");
+    }
     TFrmOriPaper w(ctx);
     w.show();
     ASSERT_EQ(w.ViewImageEnVect->Image().size(), GetParam().size);
-    for (size_t band = 0; band < GetParam().bands.size(); ++band)
-        EXPECT_TRUE(Near(Pixel(w, 50, int(band) * 100 + 50), GetParam().bands[band])) << "band " << band;
+    for (const QPoint& p : GetParam().white)
+        EXPECT_EQ(Pixel(w, p.x(), p.y()), QColor(Qt::white)) << p.x() << "," << p.y();
+    for (const QPoint& p : GetParam().filled)
+        EXPECT_NE(Pixel(w, p.x(), p.y()), QColor(Qt::white)) << p.x() << "," << p.y();
+    QStringList list;
+    for (int i = 0; i < w.ComboBoxPageNumber->count(); ++i)
+        list << w.ComboBoxPageNumber->itemText(i);
+    EXPECT_EQ(list, GetParam().list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, OriPaperFailedPageTest,
+    ::testing::Values(FailedPageCase{"middle",
+                                     "R-B",
+                                     QSize(120, 260),
+                                     {{0, 80}, {119, 159}, {110, 200}},
+                                     {{119, 79}, {0, 160}, {99, 259}},
+                                     {"1", "2 载入失败", "3"}},
+                      FailedPageCase{"notAPicture",
+                                     "R?B",
+                                     QSize(120, 260),
+                                     {{0, 80}, {119, 159}},
+                                     {{0, 160}},
+                                     {"1", "2 载入失败", "3"}},
+                      // Failed pages before the first page that loads take its size.
+                      FailedPageCase{"leading",
+                                     "--GB",
+                                     QSize(100, 400),
+                                     {{0, 0}, {99, 199}},
+                                     {{0, 200}, {99, 399}},
+                                     {"1 载入失败", "2 载入失败", "3", "4"}},
+                      FailedPageCase{"all", "--", QSize(0, 0), {}, {}, {"1 载入失败", "2 载入失败"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OriPaperTest, APageThatLoadsAtTheTurnLosesItsFailureMarkAndTheTurnedPageIsTheOneChosen) {
+    SetPages({Solid(100, 50, Qt::red), QImage(), TwoTone(100, 50, Qt::green, Qt::blue)});
+    TFrmOriPaper w(ctx);
+    w.show();
+    Activate(w);
+    EXPECT_EQ(w.ComboBoxPageNumber->itemText(1), QStringLiteral("2 载入失败"));
+    ServeBytes(2, JpegOf(Solid(100, 50, Qt::yellow)));
+    Turn(w, 3);
+    EXPECT_EQ(w.ComboBoxPageNumber->itemText(1), QStringLiteral("2"));
+    EXPECT_TRUE(Near(Pixel(w, 10, 60), Qt::yellow));
+    EXPECT_TRUE(Near(Pixel(w, 10, 110), Qt::blue)); // page 3 turned
+    EXPECT_TRUE(Near(Pixel(w, 10, 140), Qt::green));
+}
+
+TEST_F(OriPaperTest, APageCountBeyondReasonIsBounded) {
+    SetPages({Solid(20, 10, Qt::red), Solid(20, 10, Qt::green)});
+    ctx.PaperPageCount = std::numeric_limits<int>::max();
+    TFrmOriPaper w(ctx);
+    w.show();
+    EXPECT_EQ(w.ComboBoxPageNumber->count(), TPublicFuctionObject::kMaxPageCount);
+    EXPECT_EQ(Count("/GetImageFile"), TPublicFuctionObject::kMaxPageCount);
+    EXPECT_EQ(w.ViewImageEnVect->Image().size(), QSize(20, 10 * TPublicFuctionObject::kMaxPageCount));
+}
+
+// ---- The cover of the information region, as the marker sees it ----------------------------------------
+
+// Page 1 of the cover tests: light grey with the student's name, a black block inside the region
+// (10, 20, 30, 40) and inside the page's head (its top third); page 2 is green. 200 x 120 each.
+QImage NamePage() {
+    QImage page = Solid(200, 120, Qt::lightGray);
+    QPainter(&page).fillRect(14, 24, 22, 12, Qt::black);
+    return page;
+}
+const QRect kNameBlock(14, 24, 22, 12);
+
+// What the view shows now, cover and all.
+QImage Screen(platform::ImageView& view) {
+    return view.viewport()->grab().toImage();
+}
+QColor ShownIn(const QImage& screen, platform::ImageView& view, const QPoint& pixel) {
+    const QPoint at = view.ImageToView(QPointF(pixel) + QPointF(0.5, 0.5)).toPoint();
+    return screen.rect().contains(at) ? screen.pixelColor(at) : QColor();
+}
+// The colour the view shows at an image pixel: the view is scrolled to it and rendered.
+QColor Shown(platform::ImageView& view, const QPoint& pixel) {
+    view.SetViewXY(std::max(0, pixel.x() - 4), std::max(0, pixel.y() - 4));
+    return ShownIn(Screen(view), view, pixel);
+}
+
+// Dark pixels shown over an area of the composite that fits the view, looked at every other pixel.
+int DarkShown(platform::ImageView& view, const QRect& area) {
+    view.SetViewXY(area.left(), area.top());
+    const QImage screen = Screen(view);
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor shown = ShownIn(screen, view, QPoint(x, y));
+            EXPECT_TRUE(shown.isValid()) << "not in view: " << x << "," << y;
+            dark += shown.lightness() < 100 ? 1 : 0;
+        }
+    return dark;
+}
+
+class OriPaperCoverTest : public OriPaperTest {
+protected:
+    void SetUp() override {
+        OriPaperTest::SetUp();
+        ctx.MaskInfo = QStringLiteral("是");
+        SetPages({NamePage(), Solid(200, 120, Qt::green)});
+    }
+    static QRect Cover(TFrmOriPaper& w) {
+        platform::ImageView& view = *w.ViewImageEnVect;
+        return view.ObjectCount() == 1 ? view.Object(view.ObjectHandle(0))->rect : QRect();
+    }
+    // The turned page 1 holds the name mirrored about the page's centre.
+    static QRect Turned(const QRect& r) {
+        return QRect(200 - r.right() - 1, 120 - r.bottom() - 1, r.width(), r.height());
+    }
+};
+
+TEST_F(OriPaperCoverTest, TheCoverFollowsPageOneWhicheverWayItIsTurned) {
+    TFrmOriPaper w(ctx);
+    w.show();
+    Activate(w);
+    platform::ImageView& view = *w.ViewImageEnVect;
+    const QRect page1(0, 0, 200, 120);
+    ASSERT_EQ(Cover(w), QRect(10, 20, 30, 40));
+    EXPECT_EQ(DarkShown(view, page1), 0);
+    EXPECT_EQ(Shown(view, kNameBlock.center()), QColor(Qt::white));
+    EXPECT_TRUE(Near(Shown(view, QPoint(100, 100)), Qt::lightGray));
+
+    Turn(w, 1);
+    ASSERT_EQ(Cover(w), Turned(QRect(10, 20, 30, 40)));
+    EXPECT_TRUE(Near(Pixel(w, Turned(kNameBlock).center().x(), Turned(kNameBlock).center().y()), Qt::black));
+    EXPECT_EQ(DarkShown(view, page1), 0);
+    EXPECT_EQ(Shown(view, Turned(kNameBlock).center()), QColor(Qt::white));
+    EXPECT_TRUE(Near(Shown(view, kNameBlock.center()), Qt::lightGray)); // where the name was, the page shows
+
+    // Another page turned: page 1 is upright again and so is its cover.
+    Turn(w, 2);
+    EXPECT_EQ(Cover(w), QRect(10, 20, 30, 40));
+    EXPECT_EQ(DarkShown(view, page1), 0);
+    EXPECT_TRUE(Near(Pixel(w, kNameBlock.center().x(), kNameBlock.center().y()), Qt::black));
+    EXPECT_EQ(Shown(view, kNameBlock.center()), QColor(Qt::white));
+    EXPECT_EQ(Count("/GetInfoParam"), 3);
+}
+
+// A region that is not known from the request covers the head of page 1, never nothing.
+struct UnknownRegionCase {
+    const char* name;
+    tallyra::test::LoopbackServer::Answer answer;
+    QList<int> before; // the region held before the window opened
+};
+void PrintTo(const UnknownRegionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class OriPaperUnknownRegionTest : public OriPaperCoverTest,
+                                  public ::testing::WithParamInterface<UnknownRegionCase> {};
+
+TEST_P(OriPaperUnknownRegionTest, TheHeadOfPageOneIsCoveredAndTurnsWithIt) {
+    const QList<int>& before = GetParam().before;
+    ctx.InfoStartX = before[0];
+    ctx.InfoStartY = before[1];
+    ctx.InfoEndX = before[2];
+    ctx.InfoEndY = before[3];
+    server.SetAnswer("/GetInfoParam", GetParam().answer);
+    TFrmOriPaper w(ctx);
+    w.show();
+    Activate(w);
+    platform::ImageView& view = *w.ViewImageEnVect;
+    const QRect head(0, 0, 200, 40);
+    ASSERT_EQ(Cover(w), head);
+    EXPECT_EQ(DarkShown(view, QRect(0, 0, 200, 120)), 0);
+    EXPECT_EQ(Shown(view, kNameBlock.center()), QColor(Qt::white));
+
+    Turn(w, 1);
+    ASSERT_EQ(Cover(w), Turned(head));
+    EXPECT_EQ(DarkShown(view, QRect(0, 0, 200, 120)), 0);
+    EXPECT_EQ(Shown(view, Turned(kNameBlock).center()), QColor(Qt::white));
+    EXPECT_TRUE(Near(Shown(view, QPoint(100, 60)), Qt::lightGray)); // the rest of the page shows
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OriPaperUnknownRegionTest,
     ::testing::Values(
-        FailedPageCase{"middle", {true, false, true}, QSize(100, 300), {Qt::red, Qt::red, Qt::blue}},
-        FailedPageCase{"first", {false, true, true}, QSize(100, 200), {Qt::green, Qt::blue}},
-        FailedPageCase{"all", {false, false, false}, QSize(0, 0), {}}),
+        // The first opening: nothing known before.
+        UnknownRegionCase{"failedAtFirst", tallyra::test::LoopbackServer::Status(500), {0, 0, 0, 0}},
+        UnknownRegionCase{"noRegionInTheAnswer",
+                          tallyra::test::LoopbackServer::Answer{"<Info><InfoStartX>10</InfoStartX></Info>"},
+                          {0, 0, 0, 0}},
+        UnknownRegionCase{
+            "emptyRegion", tallyra::test::LoopbackServer::Xml(InfoAnswer(10, 20, 0, 40)), {0, 0, 0, 0}},
+        UnknownRegionCase{"regionOffThePages",
+                          tallyra::test::LoopbackServer::Xml(InfoAnswer(5000, 20, 30, 40)),
+                          {0, 0, 0, 0}},
+        // Stored in part before it failed: a mix of the old region and the new one.
+        UnknownRegionCase{"failedHalfWay",
+                          tallyra::test::LoopbackServer::Xml(
+                              "<Info><InfoStartX>150</InfoStartX><InfoStartY>x</InfoStartY></Info>"),
+                          {10, 20, 30, 40}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OriPaperTest, WithoutPagesTheListStaysEmptyTurnDoesNothingAndTheRegionIsStillCovered) {

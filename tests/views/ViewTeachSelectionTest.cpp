@@ -237,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"FewerPages", "(1,1,0,0,8,4,1)", "new,1,2,2,0,Q03,自动,否", 1, 0, "new", 1},
         CutCase{"CutNotANumber", "(1,1,0,0,8,4,1)(2,1,x,4,8,9,2)", "new,1,2,2,3,Q03,自动,否", 2, 1, "old", 2},
         CutCase{"PageCountNotANumber", "(1,1,0,0,8,4,1)", "new,1,2,x,3,Q03,自动,否", 1, 1, "new", 2},
+        CutCase{"AbsurdPageCount", "(1,1,0,0,8,4,1)", "new,1,2,2147483647,3,Q03,自动,否", 1, 1, "new", 2},
         CutCase{"AbsurdPageViewCount", "(1,1,0,0,8,4,1)", "new,1,2,2,99999999,Q03,自动,否", 1, 1, "new", 2},
         CutCase{"NegativePageViewCount", "(1,1,0,0,8,4,1)", "new,1,2,2,-1,Q03,自动,否", 1, 1, "new", 2}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -11,8 +11,11 @@
 #include "server/UntPublic.h"
 #include "tools/demo-server/DemoServer.h"
 
+#include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +67,58 @@ TEST_F(ViewsDemoTest, TheWholeAnswerSheetWithTheInformationRegionCovered) {
     ASSERT_GT(inkIn(info), 0); // the student's name and id are printed there
     view.FlattenObjects();
     EXPECT_EQ(inkIn(info), 0);
+}
+
+// The student's name and number stay covered on page 1 turned either way, and also when the region is not
+// known because its request failed at the first opening.
+TEST_F(ViewsDemoTest, TheNameStaysCoveredWhenPageOneIsTurnedAndWhenTheRegionRequestFails) {
+    ASSERT_TRUE(context.GetQuestion());
+    const QSize page = server.Data().pageSize;
+    const QRect info = server.Data().InfoRegion();
+    const QRect turnedInfo(page.width() - info.right() - 1, page.height() - info.bottom() - 1, info.width(),
+                           info.height());
+
+    for (const bool regionFails : {false, true}) {
+        SCOPED_TRACE(regionFails ? "region request fails" : "region known");
+        context.InfoStartX = context.InfoStartY = context.InfoEndX = context.InfoEndY = 0;
+        if (regionFails) server.SetFault("/GetInfoParam", "500");
+        TFrmOriPaper w(context);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        platform::ImageView& view = *w.ViewImageEnVect;
+        // What the marker sees of a rectangle: the picture with the cover flattened into a copy.
+        const auto inkShown = [&view](const QRect& r) {
+            platform::ImageView shown;
+            shown.SetImage(view.Image());
+            for (int i = 0; i < view.ObjectCount(); ++i)
+                shown.AddObject(*view.Object(view.ObjectHandle(i)));
+            shown.FlattenObjects();
+            int ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ink += shown.Image().pixelColor(x, y).lightness() < 128 ? 1 : 0;
+            return ink;
+        };
+        const auto inkHeld = [&view](const QRect& r) {
+            int ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ink += view.Image().pixelColor(x, y).lightness() < 128 ? 1 : 0;
+            return ink;
+        };
+        ASSERT_GT(inkHeld(info), 0);
+        EXPECT_EQ(inkShown(info), 0);
+
+        w.ComboBoxPageNumber->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        ASSERT_EQ(w.ComboBoxPageNumber->currentIndex(), 0);
+        QTest::mouseClick(w.RzToolButton4, Qt::LeftButton);
+        ASSERT_GT(inkHeld(turnedInfo), 0); // the name now lies at the foot of page 1
+        EXPECT_EQ(inkShown(turnedInfo), 0);
+        EXPECT_EQ(view.ObjectCount(), 1);
+        server.ClearFaults();
+    }
 }
 
 TEST_F(ViewsDemoTest, StatisticsMatchWhatWasSubmitted) {
