@@ -8,6 +8,7 @@
 #include "tests/platform/ui/ImageViewTestSupport.h"
 #include "tests/server/ServerFixture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/gui/Keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,20 +84,8 @@ protected:
         pages[n] = bytes;
     }
 
-    // The window shown and active, as the marker has it, so that keys reach the widget with the focus.
-    static void Activate(TFrmOriPaper& w) {
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-    // A key pressed where the focus is and released where the focus is then, as on a real keyboard.
-    static void Key(Qt::Key key) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyPress(target, key);
-        target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyRelease(target, key);
-    }
+    static void Activate(TFrmOriPaper& w) { tallyra::test::ActivateWindow(w); }
+    static void Key(Qt::Key key) { tallyra::test::PressKey(key); }
     // Page n chosen in the page list with the keyboard, then the turn button clicked.
     static void Turn(TFrmOriPaper& w, int n) {
         w.ComboBoxPageNumber->setFocus(Qt::TabFocusReason);

@@ -9,9 +9,9 @@
 #include "platform/ui/ImageView.h"
 #include "server/TextRules.h"
 #include "server/UntPublic.h"
+#include "tests/support/gui/Keyboard.h"
 #include "tools/demo-server/DemoServer.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 #include <QToolButton>
@@ -150,8 +150,7 @@ TEST_F(ViewTeachDemoTest, EachSwitchFetchesTheNewStudentsPagesOnlyAndClosingFetc
     ASSERT_TRUE(context.ValidateUser("reviewer", "1234", "D"));
     TFrmViewTech w(context);
     w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    tallyra::test::ActivateWindow(w);
     Pick(w.ComboBoxSubject, 0);
     Pick(w.ComboBoxClass, 0);
     Pick(w.ComboBoxQuestionId, QuestionIndex(w, QStringLiteral("SX17")));

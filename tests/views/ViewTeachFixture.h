@@ -8,6 +8,7 @@
 #include "tests/platform/ui/ImageViewTestSupport.h"
 #include "tests/server/ServerFixture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/gui/Keyboard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -106,20 +107,8 @@ protected:
         w.ListView->setCurrentItem(w.ListView->topLevelItem(row));
     }
 
-    // The window active, as the reviewer has it, so that keys reach the widget with the focus.
-    static void Activate(TFrmViewTech& w) {
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-    // A key pressed where the focus is and released where the focus is then, as on a real keyboard.
-    static void Key(Qt::Key key) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyPress(target, key);
-        target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyRelease(target, key);
-    }
+    static void Activate(TFrmViewTech& w) { tallyra::test::ActivateWindow(w); }
+    static void Key(Qt::Key key) { tallyra::test::PressKey(key); }
     // Item `index` of a box picked with the keyboard: the box takes the focus, F4 opens its list, the
     // arrow keys go to the item and Enter picks it.
     static void Choose(QComboBox* box, int index) {

@@ -9,9 +9,9 @@
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/ImageView.h"
 #include "server/UntPublic.h"
+#include "tests/support/gui/Keyboard.h"
 #include "tools/demo-server/DemoServer.h"
 
-#include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
 #include <QTest>
@@ -84,8 +84,7 @@ TEST_F(ViewsDemoTest, TheNameStaysCoveredWhenPageOneIsTurnedAndWhenTheRegionRequ
         if (regionFails) server.SetFault("/GetInfoParam", "500");
         TFrmOriPaper w(context);
         w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        tallyra::test::ActivateWindow(w);
         platform::ImageView& view = *w.ViewImageEnVect;
         // What the marker sees of a rectangle: the picture with the cover flattened into a copy.
         const auto inkShown = [&view](const QRect& r) {
@@ -111,7 +110,7 @@ TEST_F(ViewsDemoTest, TheNameStaysCoveredWhenPageOneIsTurnedAndWhenTheRegionRequ
         EXPECT_EQ(inkShown(info), 0);
 
         w.ComboBoxPageNumber->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        tallyra::test::PressKey(Qt::Key_Home);
         ASSERT_EQ(w.ComboBoxPageNumber->currentIndex(), 0);
         QTest::mouseClick(w.RzToolButton4, Qt::LeftButton);
         ASSERT_GT(inkHeld(turnedInfo), 0); // the name now lies at the foot of page 1
