@@ -1,5 +1,6 @@
 #include "marking/Marks.h"
 
+#include "marking/PhraseText.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Prompt.h"
 #include "server/TextRules.h"
@@ -218,22 +219,7 @@ bool PressIsOnObject(const ImageView& view, const QPoint& viewPos) {
 QStringList ReadPhraseFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QString text = platform::FromGbk(file.readAll());
-    QStringList lines;
-    QString line;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(line);
-            line.clear();
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-        } else {
-            line += c;
-        }
-    }
-    // A last line without a line end is a phrase too; a final line end starts no new one.
-    if (!line.isEmpty()) lines.append(line);
-    return lines;
+    return ReadPhraseText(file.readAll());
 }
 
 void WritePhraseFile(const QString& path, const QStringList& phrases) {

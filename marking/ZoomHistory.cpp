@@ -6,6 +6,7 @@
 #include "platform/core/ProfileFile.h"
 #include "platform/ui/ImageView.h"
 #include "server/TextRules.h"
+#include "server/TurnRecords.h"
 #include "server/UntPublic.h"
 
 #include <QLabel>
@@ -18,15 +19,6 @@
 namespace {
 
 const QString kFitZoom = QStringLiteral("适应大小");
-
-// Stored coordinates beyond this are nonsense from the server; they are held to it so that no corner
-// computation can overflow.
-constexpr int kFarthestCoordinate = 1 << 20;
-
-// A stored mark's number field: anything but a decimal integer stops the drawing.
-int Field(const QStringList& fields, int index) {
-    return std::clamp(ReadInteger(fields[index]), -kFarthestCoordinate, kFarthestCoordinate);
-}
 
 // The look of a stored text that is not a score: red, centred, 60 high, fixed in place.
 platform::VectorObject StoredTextMark(platform::ImageView& view, const QPoint& corner, const QString& text) {
@@ -44,35 +36,34 @@ platform::VectorObject StoredTextMark(platform::ImageView& view, const QPoint& c
 }
 
 platform::VectorObject StoredShapeMark(platform::ImageView& view, platform::ObjectKind kind,
-                                       const QStringList& f) {
+                                       const TStoredMark& mark) {
     platform::VectorObject o = view.NewObjectDefaults();
     o.kind = kind;
     // The second corner is first + size - 1, as the Tag string's sizes were measured.
-    o.rect = QRect(Field(f, 1), Field(f, 2), Field(f, 3), Field(f, 4));
+    o.rect = QRect(mark.Left, mark.Top, mark.Width, mark.Height);
     o.penStyle = platform::PenStyle::Solid;
     o.fontHeight = marking::kMarkFontHeight;
     marking::ApplyDrawnShapeLook(o);
     return o;
 }
 
-// One record of a Tag string onto the view; records of another type or field count add nothing.
-void DrawStoredMark(platform::ImageView& view, const QStringList& f) {
-    const QString& type = f.first();
-    if (f.size() == 4 && (type == QLatin1String("0") || type == QLatin1String("2"))) {
-        const QPoint corner(Field(f, 1), Field(f, 2));
-        const QString& text = f[3];
+// One record of a Tag string onto the view.
+void DrawStoredMark(platform::ImageView& view, const TStoredMark& mark) {
+    const QString& type = mark.Type;
+    if (type == QLatin1String("0") || type == QLatin1String("2")) {
+        const QPoint corner(mark.Left, mark.Top);
+        const QString& text = mark.Text;
         if (type == QLatin1String("0"))
             marking::AddAnchorMark(view, marking::AnchorMarkKind::Quick, corner, text,
                                    marking::MarkWidth(text));
         else
             view.AddObject(StoredTextMark(view, corner, text));
-    } else if (f.size() == 5) {
-        if (type == QLatin1String("1"))
-            view.AddObject(StoredShapeMark(view, platform::ObjectKind::Line, f));
-        else if (type == QLatin1String("3"))
-            view.AddObject(StoredShapeMark(view, platform::ObjectKind::Box, f));
-        else if (type == QLatin1String("4"))
-            view.AddObject(StoredShapeMark(view, platform::ObjectKind::Ellipse, f));
+    } else if (type == QLatin1String("1")) {
+        view.AddObject(StoredShapeMark(view, platform::ObjectKind::Line, mark));
+    } else if (type == QLatin1String("3")) {
+        view.AddObject(StoredShapeMark(view, platform::ObjectKind::Box, mark));
+    } else if (type == QLatin1String("4")) {
+        view.AddObject(StoredShapeMark(view, platform::ObjectKind::Ellipse, mark));
     }
 }
 
@@ -142,17 +133,17 @@ void TFrmMainWindow::DockPanelviewResize() {
 }
 
 void TFrmMainWindow::FillHistory() {
-    const QStringList entries = SplitList(context_.AllTurnInfo, QStringLiteral("|"));
+    const QList<TTurnEntry> entries = ReadTurnEntries(context_.AllTurnInfo);
     const QSignalBlocker quiet(StringGridHist); // filling is no selection
     StringGridHist->setRowCount(0);
     StringGridHist->setRowCount(static_cast<int>(entries.size()));
     HistList = QList<THist>(entries.size());
     for (qsizetype j = 0; j < entries.size(); ++j) {
-        const QStringList pieces = SplitList(entries[j], QStringLiteral("&"));
-        if (pieces.size() != 3) continue;
-        HistList[j] = THist{pieces[0], pieces[1], pieces[2]};
-        StringGridHist->setItem(static_cast<int>(j), 0, new QTableWidgetItem(pieces[0]));
-        StringGridHist->setItem(static_cast<int>(j), 1, new QTableWidgetItem(pieces[1]));
+        const TTurnEntry& entry = entries[j];
+        if (!entry.Complete) continue;
+        HistList[j] = THist{entry.First, entry.Second, entry.Tag};
+        StringGridHist->setItem(static_cast<int>(j), 0, new QTableWidgetItem(entry.First));
+        StringGridHist->setItem(static_cast<int>(j), 1, new QTableWidgetItem(entry.Second));
     }
     StringGridHist->setCurrentCell(-1, -1);
     StringGridHist->viewport()->update();
@@ -170,10 +161,7 @@ void TFrmMainWindow::ShowTagMarks(const QString& tag) {
     };
     try {
         view.RemoveAllObjects();
-        for (const QString& record : SplitList(tag, QStringLiteral("!"))) {
-            const QStringList fields = SplitList(record, QStringLiteral(";"));
-            if (!fields.isEmpty()) DrawStoredMark(view, fields);
-        }
+        ReadWorkstationMarks(tag, [&view](const TStoredMark& mark) { DrawStoredMark(view, mark); });
     } catch (...) {
         finish();
         throw;

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/JpegDecode.h"
 #include "server/TextRules.h"
+#include "server/TurnRecords.h"
 #include "views/ViewTeachMarks.h"
 
 #include <QComboBox>
@@ -164,17 +165,15 @@ platform::ImageView& TFrmViewTech::PageViewFor(const TCutRecord& cut, bool autom
 }
 
 void TFrmViewTech::FillTurns(const QString& turnInfo) {
-    const QStringList turns = SplitList(turnInfo, QStringLiteral("|"));
+    const QList<TTurnEntry> turns = ReadTurnEntries(turnInfo);
     ComboBoxTurn->clear();
     for (qsizetype k = 0; k < turns.size(); ++k)
         ComboBoxTurn->addItem(QString::number(k + 1));
     ComboBoxTurn->setEnabled(true);
     // A turn without exactly three pieces has no marks.
     TurnMarks = QStringList(turns.size());
-    for (qsizetype k = 0; k < turns.size(); ++k) {
-        const QStringList pieces = SplitList(turns[k], QStringLiteral("&"));
-        if (pieces.size() == 3) TurnMarks[k] = pieces[2];
-    }
+    for (qsizetype k = 0; k < turns.size(); ++k)
+        if (turns[k].Complete) TurnMarks[k] = turns[k].Tag;
 }
 
 void TFrmViewTech::DrawTurn(int index) {

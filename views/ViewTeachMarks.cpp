@@ -2,32 +2,16 @@
 
 #include "platform/core/Gbk.h"
 #include "platform/ui/ImageView.h"
-#include "server/TextRules.h"
+#include "server/TurnRecords.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
 
 namespace views {
 namespace {
 
-// Stored coordinates beyond this are nonsense from the server; holding them to it keeps every corner
-// computation within an int.
-constexpr int kFarthestCoordinate = 1 << 20;
 const QColor kMarkColour(255, 0, 0);
-
-const QString& FieldText(const QStringList& fields, int index) {
-    if (index >= fields.size())
-        throw std::runtime_error("marks record '" + fields.join(QLatin1Char(';')).toStdString() +
-                                 "' has no field " + std::to_string(index));
-    return fields[index];
-}
-
-int FieldNumber(const QStringList& fields, int index) {
-    return std::clamp(ReadInteger(FieldText(fields, index)), -kFarthestCoordinate, kFarthestCoordinate);
-}
 
 // Red, solid and thin, neither filled nor pickable.
 platform::VectorObject MarkLook(platform::ImageView& view, platform::ObjectKind kind, const QRect& rect) {
@@ -45,24 +29,22 @@ platform::VectorObject MarkLook(platform::ImageView& view, platform::ObjectKind 
     return o;
 }
 
-platform::VectorObject TextMark(platform::ImageView& view, const QStringList& f) {
-    const int left = FieldNumber(f, 1), top = FieldNumber(f, 2);
-    const QString& text = FieldText(f, 3);
-    const int width = static_cast<int>(
-        std::min<qint64>(qint64(kTurnMarkHeight) * platform::GbkLength(text), kFarthestCoordinate));
+platform::VectorObject TextMark(platform::ImageView& view, const TStoredMark& mark) {
+    const int width = static_cast<int>(std::min<qint64>(
+        qint64(kTurnMarkHeight) * platform::GbkLength(mark.Text), kFarthestStoredCoordinate));
     platform::VectorObject o =
-        MarkLook(view, platform::ObjectKind::Text, QRect(left, top, width, kTurnMarkHeight));
-    o.text = text;
+        MarkLook(view, platform::ObjectKind::Text, QRect(mark.Left, mark.Top, width, kTurnMarkHeight));
+    o.text = mark.Text;
     o.fontHeight = kTurnMarkHeight;
     o.alignment = platform::TextAlign::Center;
     o.penStyle = platform::PenStyle::None; // no border round the text
     return o;
 }
 
-platform::VectorObject ShapeMark(platform::ImageView& view, platform::ObjectKind kind, const QStringList& f) {
+platform::VectorObject ShapeMark(platform::ImageView& view, platform::ObjectKind kind,
+                                 const TStoredMark& mark) {
     // The record keeps no direction: the shape runs from the first corner to first + size - 1.
-    return MarkLook(view, kind,
-                    QRect(FieldNumber(f, 1), FieldNumber(f, 2), FieldNumber(f, 3), FieldNumber(f, 4)));
+    return MarkLook(view, kind, QRect(mark.Left, mark.Top, mark.Width, mark.Height));
 }
 
 } // namespace
@@ -73,18 +55,17 @@ void DrawTurnMarks(platform::ImageView& view, const QString& marks) {
     // Enabling again leaves the view suspended while its window still is.
     const auto resume = qScopeGuard([&view] { view.setUpdatesEnabled(true); });
     view.RemoveAllObjects();
-    for (const QString& record : SplitList(marks, QStringLiteral("!"))) {
-        const QStringList f = SplitList(record, QStringLiteral(";"));
-        const QString type = f.value(0);
+    ReadViewerMarks(marks, [&view](const TStoredMark& mark) {
+        const QString& type = mark.Type;
         if (type == QLatin1String("0") || type == QLatin1String("2"))
-            view.AddObject(TextMark(view, f));
+            view.AddObject(TextMark(view, mark));
         else if (type == QLatin1String("1"))
-            view.AddObject(ShapeMark(view, platform::ObjectKind::Line, f));
+            view.AddObject(ShapeMark(view, platform::ObjectKind::Line, mark));
         else if (type == QLatin1String("3"))
-            view.AddObject(ShapeMark(view, platform::ObjectKind::Box, f));
+            view.AddObject(ShapeMark(view, platform::ObjectKind::Box, mark));
         else if (type == QLatin1String("4"))
-            view.AddObject(ShapeMark(view, platform::ObjectKind::Ellipse, f));
-    }
+            view.AddObject(ShapeMark(view, platform::ObjectKind::Ellipse, mark));
+    });
 }
 
 } // namespace views
