@@ -14,19 +14,23 @@ struct Line {
     QString section; // section line: its name
     QString key;     // key line: its key
     QString value;   // key line: its value as stored
+    // The line's bytes as read (without its line end), written back as they were when the line is kept:
+    // a write never alters lines it does not change, whatever bytes they hold. Null for a new line.
+    QByteArray stored;
 };
 
 QList<Line> readLines(const QString& path) {
     QFile file(path);
     QList<Line> lines;
     if (!file.open(QIODevice::ReadOnly)) return lines;
-    const QString text = FromGbk(file.readAll());
-    const QStringList raw = text.split(QLatin1Char('\n'));
+    // Line ends are split on the bytes (no GBK character holds a CR or LF byte), then each line is decoded.
+    const QList<QByteArray> raw = file.readAll().split('\n');
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        QString t = raw[i];
-        if (t.endsWith(QLatin1Char('\r'))) t.chop(1);
-        if (i == raw.size() - 1 && t.isEmpty()) break; // after the final line break
-        Line line{t, {}, {}, {}};
+        QByteArray bytes = raw[i];
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        if (i == raw.size() - 1 && bytes.isEmpty()) break; // after the final line break
+        const QString t = FromGbk(bytes);
+        Line line{t, {}, {}, {}, bytes.isNull() ? QByteArray("") : bytes};
         const QString trimmed = t.trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
@@ -137,19 +141,20 @@ bool ProfileFile::WriteString(const QString& section, const QString& key, const 
     const QString entry = key.trimmed() + QLatin1Char('=') + value;
     if (at >= 0) {
         lines[at].text = entry;
+        lines[at].stored = QByteArray();
     } else if (sectionEnd >= 0) {
-        lines.insert(sectionEnd, Line{entry, {}, {}, {}});
+        lines.insert(sectionEnd, Line{entry, {}, {}, {}, {}});
     } else {
-        lines.append(Line{QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), {}, {}, {}});
-        lines.append(Line{entry, {}, {}, {}});
+        lines.append(Line{QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), {}, {}, {}, {}});
+        lines.append(Line{entry, {}, {}, {}, {}});
     }
-    QString text;
+    QByteArray bytes;
     for (const Line& l : lines)
-        text += l.text + QStringLiteral("\r\n");
+        bytes += (l.stored.isNull() ? ToGbk(l.text) : l.stored) + "\r\n";
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(ToGbk(text));
+    file.write(bytes);
     return file.commit();
 }
 

@@ -110,3 +110,20 @@ TEST(ProfileFile, UnwritablePathFailsQuietly) {
     EXPECT_FALSE(ini.WriteBool("ViewPaper", "PanelLeft", true));
     EXPECT_TRUE(ini.ReadBool("ViewPaper", "PanelLeft", true));
 }
+
+// A line holding bytes that are no GBK (a cut character, text saved in another encoding) keeps them when
+// another key is written, and so reads as before.
+TEST(ProfileFile, WriteKeepsTheBytesOfOtherLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Config.InI");
+    const QByteArray kept("AutoLoadPaper =\xC5\xC8\xFD\r\nUserId=\xE5\xBC\xA0\xE4\xB8\x89\n");
+    writeAll(path, "[ViewPaper]\r\nVidio=120\r\n" + kept);
+    ProfileFile ini(path);
+    const QString before = ini.ReadString("ViewPaper", "UserId", "");
+    ASSERT_TRUE(ini.WriteString("ViewPaper", "Vidio", "150"));
+    EXPECT_EQ(
+        readAll(path),
+        "[ViewPaper]\r\nVidio=150\r\nAutoLoadPaper =\xC5\xC8\xFD\r\nUserId=\xE5\xBC\xA0\xE4\xB8\x89\r\n");
+    EXPECT_EQ(ini.ReadString("ViewPaper", "UserId", ""), before);
+    EXPECT_EQ(ini.ReadInteger("ViewPaper", "Vidio", 0), 150);
+}
