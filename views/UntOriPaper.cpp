@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -28,6 +29,14 @@ constexpr int kHeadShare = 3;
 
 QString PageItemText(int page, bool loaded) {
     return loaded ? QString::number(page) : QStringLiteral("%1 载入失败").arg(page);
+}
+
+// The region as the server gives it: corner, width and height; none when its far corner lies beyond an int.
+QRect RegionRect(int x, int y, int width, int height) {
+    const qint64 right = qint64(x) + width - 1;
+    const qint64 bottom = qint64(y) + height - 1;
+    if (right < INT_MIN || right > INT_MAX || bottom < INT_MIN || bottom > INT_MAX) return QRect();
+    return QRect(x, y, width, height);
 }
 
 // What stands for a page that could not be fetched.
@@ -175,7 +184,7 @@ void TFrmOriPaper::HideInfoRegion(bool regionKnown) {
     if (cover_ >= 0) ViewImageEnVect->RemoveObject(cover_);
     cover_ = -1;
     // The server gives the region's width and height, not its far corner, in the upright composite.
-    QRect region(context_.InfoStartX, context_.InfoStartY, context_.InfoEndX, context_.InfoEndY);
+    QRect region = RegionRect(context_.InfoStartX, context_.InfoStartY, context_.InfoEndX, context_.InfoEndY);
     qsizetype page = -1;
     for (qsizetype i = 0; regionKnown && page < 0 && i < pageRects_.size(); ++i)
         if (pageRects_[i].intersects(region)) page = i;
@@ -189,8 +198,9 @@ void TFrmOriPaper::HideInfoRegion(bool regionKnown) {
         }
     }
     if (page >= 0 && page + 1 == turned_) {
-        // Turned with its page: mirrored about the page's centre.
+        // Turned with its page: its part on the page, mirrored about the page's centre.
         const QRect& r = pageRects_[page];
+        region &= r;
         region.moveTo(r.left() + r.right() - region.right(), r.top() + r.bottom() - region.bottom());
     }
 

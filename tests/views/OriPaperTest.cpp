@@ -441,6 +441,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnknownRegionCase{"regionOffThePages",
                           tallyra::test::LoopbackServer::Xml(InfoAnswer(5000, 20, 30, 40)),
                           {0, 0, 0, 0}},
+        UnknownRegionCase{"regionBeyondInt",
+                          tallyra::test::LoopbackServer::Xml(InfoAnswer(2147483000, 20, 2147483000, 40)),
+                          {0, 0, 0, 0}},
         // Stored in part before it failed: a mix of the old region and the new one.
         UnknownRegionCase{"failedHalfWay",
                           tallyra::test::LoopbackServer::Xml(
