@@ -108,10 +108,13 @@ void TFrmMainWindow::ShowRecalledScores() {
         const int handle = FindAnchorMark(points[i].ScoreX, points[i].ScoreY);
         const platform::VectorObject* mark = handle >= 0 ? ViewImageEnVect->Object(handle) : nullptr;
         ScoreEdits[i]->setText(mark && marking::ScoreOfText(mark->text) ? mark->text.trimmed() : QString());
+        if (ScoreEdits[i]->hasFocus()) ScoreEdits[i]->selectAll(); // typing replaces the recalled score
     }
 }
 
 void TFrmMainWindow::StringGridHistSelectCell(int ACol, int ARow, bool& CanSelect) {
     CanSelect = true;
-    if (ARow >= 0 && ARow < HistList.size()) ShowTagMarks(HistList[ARow].Tag);
+    if (ARow < 0 || ARow >= HistList.size()) return;
+    ShowTagMarks(HistList[ARow].Tag);
+    ShowRecalledScores();
 }

@@ -121,14 +121,19 @@ bool TFrmMainWindow::MyEditKeyDown(QLineEdit* edit, QKeyEvent* event) {
             return true;
         }
     }
+    // The score stands at its anchor before the focus moves on or the marker confirms: the release of a
+    // digit typed just before may still be on its way, and the confirmation shows the total that goes out.
+    PutEditScore(a);
     if (a + 1 < ScoreEdits.size()) {
         if (ScoreEdits[a + 1]) ScoreEdits[a + 1]->setFocus();
         return true;
     }
-    if (platform::Prompt::Current().Ask(QStringLiteral("你确认提交你所提交的成绩吗??"),
-                                        QStringLiteral("提示信息"), platform::PromptButtons::OkCancel,
-                                        platform::PromptIcon::Warning) != platform::PromptAnswer::Ok)
-        return true;
+    const platform::PromptAnswer answer = platform::Prompt::Current().Ask(
+        QStringLiteral("你确认提交你所提交的成绩吗??"), QStringLiteral("提示信息"),
+        platform::PromptButtons::OkCancel, platform::PromptIcon::Warning);
+    // The release of this Enter belongs to no score: it may reach the edit of the next paper.
+    ScoreKeyDownEdit = nullptr;
+    if (answer != platform::PromptAnswer::Ok) return true;
     ActSavePaperExecute();
     // Whatever came of it, the marker starts again at the first score.
     if (ScorePanel) ScorePanel->setFocus();
@@ -137,28 +142,33 @@ bool TFrmMainWindow::MyEditKeyDown(QLineEdit* edit, QKeyEvent* event) {
 }
 
 void TFrmMainWindow::MyEditKeyUp(QLineEdit* edit, QKeyEvent* event) {
-    // Marks only go on a paper in hand: a mark made on the blank view would stay on the next paper.
-    if (!PaperLoaded || event->isAutoRepeat()) return;
+    if (event->isAutoRepeat()) return;
     const int i = ScoreEdits.indexOf(edit);
+    if (i >= 0) PutEditScore(i);
+}
+
+void TFrmMainWindow::PutEditScore(int i) {
+    // Marks only go on a paper in hand: a mark made on the blank view would stay on the next paper.
+    if (!PaperLoaded) return;
     const QList<TSubQuestion>& points = Context().SubQuestions;
-    if (i < 0 || i >= points.size()) return;
+    if (i < 0 || i >= points.size() || i >= ScoreEdits.size() || !ScoreEdits[i]) return;
     platform::ImageView& view = *ViewImageEnVect;
-    const QString text = edit->text();
+    const QString text = ScoreEdits[i]->text();
     const int handle = FindAnchorMark(points[i].ScoreX, points[i].ScoreY);
     if (handle == -1) {
-        // The total follows with the next key release.
         marking::AddAnchorMark(view, marking::AnchorMarkKind::Keyboard, AnchorOf(points[i]), text,
                                marking::MarkWidth(text));
-        return;
+    } else {
+        view.EditObject(handle, [&](platform::VectorObject& o) {
+            if (text.isEmpty()) {
+                o.text = marking::kEmptiedScoreText;
+            } else {
+                o.text = text;
+                o.rect.setWidth(marking::MarkWidth(text, o.fontHeight));
+            }
+        });
     }
-    view.EditObject(handle, [&](platform::VectorObject& o) {
-        if (text.isEmpty()) {
-            o.text = marking::kEmptiedScoreText;
-        } else {
-            o.text = text;
-            o.rect.setWidth(marking::MarkWidth(text, o.fontHeight));
-        }
-    });
+    // The total shown is always the one a submission would send.
     ShowTotal(RecountMarks());
 }
 

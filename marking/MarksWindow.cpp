@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
 
 #include <exception>
@@ -47,14 +46,9 @@ double TFrmMainWindow::RecountMarks() {
     LineCount = tally.lines;
     BoxCount = tally.boxes;
     EllipseCount = tally.ellipses;
-    // In mouse mode the hidden edits follow the sums, so keyboard mode shows them when it comes back.
-    const bool mouseMode = Context().InputMode == 1;
-    for (int i = 0; i < tally.pointSums.size(); ++i) {
-        const double sum = tally.pointSums[i];
-        marking::SetScoreCell(SubQuestionGrid, i, DecimalText(sum));
-        if (mouseMode && i < ScoreEdits.size() && ScoreEdits[i])
-            ScoreEdits[i]->setText(sum > 0 ? DecimalText(sum) : QString());
-    }
+    // The edits are not touched: they show the anchor scores (a sum there would become one more mark).
+    for (int i = 0; i < tally.pointSums.size(); ++i)
+        marking::SetScoreCell(SubQuestionGrid, i, DecimalText(tally.pointSums[i]));
     return tally.total;
 }
 

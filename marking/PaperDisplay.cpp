@@ -247,6 +247,7 @@ void TFrmMainWindow::ActLoadPaperExecute() {
     } else {
         DockPanelHist->hide();
     }
+    ShowRecalledScores();
     ViewImageEnVect->SetViewXY(0, 0);
     LabelStatus->setText(LoadStatusText);
 }

@@ -214,12 +214,16 @@ void TFrmMainWindow::BuildScoreGrids(const QString& markConfig) {
         SubQuestionGrid->setItem(i + 2, 2, CentredItem(i < sums.size() ? DecimalText(sums[i]) : QString()));
     }
 
-    GroupBoxMouse->setFixedHeight(common.height + table.height);
+    // The group's own frame comes on top, so that the last row of the table is not cut off.
+    const QMargins frame = GroupBoxMouse->contentsMargins();
+    GroupBoxMouse->setFixedHeight(common.height + table.height + frame.top() + frame.bottom());
 }
 
 // ---- Input mode -------------------------------------------------------------------------------------
 
 void TFrmMainWindow::ApplyInputMode(int mode) {
+    if (mode == marking::kKeyboardMode || mode == marking::kMouseMode)
+        ActChangeMode->setText(marking::ModeToggleCaption(mode));
     if (mode == marking::kKeyboardMode) {
         GroupBoxMouse->hide();
         GroupBoxInputEdits->show();
@@ -251,6 +255,8 @@ void TFrmMainWindow::ActChangeModeExecute() {
         addDockWidget(GroupBarArea(), dock, Qt::Vertical);
         dock->setVisible(visible);
     }
+    // The marks stay exactly as they are; the edits show the scores standing at the anchors.
+    ShowRecalledScores();
     if (p >= 0) {
         BuildScoreGrids(context_.Permissions[p].MarkConfig);
         ApplyInputMode(context_.InputMode);

@@ -428,6 +428,7 @@ void TFrmMainWindow::CreateDocks() {
     DockPanelFunction->CloseQuery = [this](bool& canClose) { DockPanelFunctionCloseQuery(canClose); };
     DockPanelHist->CloseQuery = [this](bool& canClose) { DockPanelHistCloseQuery(canClose); };
     DockPanelview->CloseQuery = [this](bool& canClose) { DockPanelviewCloseQuery(canClose); };
+    DockPanelFunction->ShowCaptionOnly(); // the scoring panel has no caption buttons
 
     // Scoring panel: the total on top, then the keyboard edits or the mouse grids.
     auto* function = new QWidget(DockPanelFunction);
@@ -579,6 +580,12 @@ void TFrmMainWindow::FormCreate() {
             [this](int row, int column) { GridClickCell(row, column); });
     SubQuestionGrid = PlainGrid(QStringLiteral("SubQuestionGrid"), GroupBoxMouse);
     SubQuestionGrid->setEnabled(false);
+    // Disabled only so that it takes no clicks: its scores are read all day and must not look greyed out.
+    QPalette legible = SubQuestionGrid->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::Base,
+                                           QPalette::Window, QPalette::Button, QPalette::ButtonText})
+        legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
+    SubQuestionGrid->setPalette(legible);
     GroupBoxMouse->layout()->addWidget(CommonScoreGrid);
     GroupBoxMouse->layout()->addWidget(SubQuestionGrid);
     static_cast<QVBoxLayout*>(GroupBoxMouse->layout())->addStretch(1);
@@ -786,11 +793,11 @@ bool TFrmMainWindow::FormKeyDown(QKeyEvent* event) {
         if (event->key() == Qt::Key_Down ? focusUsesArrows : focusUsesPages) return false;
         view.SetViewY(std::min(view.ImageHeight() - kKeyScrollStep, view.ViewY() + kKeyScrollStep));
         return true;
-    case Qt::Key_Right:
+    case Qt::Key_Left:
         if (focusUsesArrows) return false;
         view.SetViewX(std::max(0, view.ViewX() - kKeyScrollStep));
         return true;
-    case Qt::Key_Left:
+    case Qt::Key_Right:
         if (focusUsesArrows) return false;
         view.SetViewX(std::min(view.ImageWidth() - kKeyScrollStep, view.ViewX() + kKeyScrollStep));
         return true;
@@ -801,11 +808,22 @@ bool TFrmMainWindow::FormKeyDown(QKeyEvent* event) {
 
 bool TFrmMainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::KeyPress;
-    if (!press && event->type() != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    if (!press && !focusIn && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || !ScoreEdits.contains(edit)) return QMainWindow::eventFilter(watched, event);
+    if (focusIn) {
+        // A score already there (recalled, or typed before) is replaced by typing, not appended to.
+        edit->selectAll();
+        return false;
+    }
     auto* key = static_cast<QKeyEvent*>(event);
-    if (press) return MyEditKeyDown(edit, key) || MyEditKeyPress(edit, key);
-    MyEditKeyUp(edit, key);
+    if (press) {
+        ScoreKeyDownEdit = edit;
+        ScoreKeyDownKey = key->key();
+        return MyEditKeyDown(edit, key) || MyEditKeyPress(edit, key);
+    }
+    if (edit == ScoreKeyDownEdit && key->key() == ScoreKeyDownKey) MyEditKeyUp(edit, key);
     return false;
 }

@@ -194,6 +194,12 @@ public:
     bool MyEditKeyPress(QLineEdit* edit, QKeyEvent* event);
     bool MyEditKeyDown(QLineEdit* edit, QKeyEvent* event);
     void MyEditKeyUp(QLineEdit* edit, QKeyEvent* event);
+    // Puts the text of edit i as the score mark at its knowledge point's anchor and shows the new total.
+    void PutEditScore(int i);
+    // The edit that got the last key press, and that key: a release counts only in the edit that got the
+    // press (the release of a short-cut or of a key that moved the focus lands in an edit that did not).
+    QPointer<QLineEdit> ScoreKeyDownEdit;
+    int ScoreKeyDownKey = 0;
     void ActSetAllZeroExecute();
     void ActSetFullMarkExecute();
     int FindAnchorMark(int x, int y);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QCloseEvent>
+#include <QLabel>
 
 TDockPanel::TDockPanel(const QString& objectName, const QString& caption, QWidget* parent)
     : QDockWidget(caption, parent) {
@@ -10,6 +11,15 @@ TDockPanel::TDockPanel(const QString& objectName, const QString& caption, QWidge
     // No close button: a panel the marker cannot get back must never disappear.
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+}
+
+void TDockPanel::ShowCaptionOnly() {
+    auto* caption = new QLabel(windowTitle(), this);
+    caption->setObjectName(objectName() + QStringLiteral("Caption"));
+    caption->setContentsMargins(4, 3, 4, 3);
+    // The label ignores the mouse, so a press, drag or double click on it reaches the panel.
+    setTitleBarWidget(caption);
+    connect(this, &QDockWidget::windowTitleChanged, caption, &QLabel::setText);
 }
 
 void TDockPanel::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,9 @@ class TDockPanel : public QDockWidget {
     Q_OBJECT
 public:
     TDockPanel(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
+    // A title bar with the caption alone, without the float button: the panel still floats and docks by
+    // dragging its title or double-clicking it.
+    void ShowCaptionOnly();
 
     std::function<void(bool& canClose)> CloseQuery;
     std::function<void()> Resized;

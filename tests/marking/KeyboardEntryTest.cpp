@@ -72,7 +72,7 @@ TEST_F(KeyboardEntry, EveryKeyReleasePutsTheEditsTextAtTheAnchor) {
     EXPECT_EQ(mark->rect, QRect(anchor(0), QSize(60, 32)));
     EXPECT_EQ(mark->style, platform::StyleVisible);
     EXPECT_TRUE(view().SmoothObjects());
-    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("0.0")) << "a new mark waits for the next release";
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("3")) << "the total counts the new mark at once";
 
     Type(QStringLiteral(".5"));
     EXPECT_EQ(view().ObjectCount(), 1);
@@ -92,6 +92,7 @@ TEST_F(KeyboardEntry, EnterChecksTheScoreAndMovesDownAndUpMovesBack) {
     Open(kThreePointQuestion);
     LoadPaper();
     view().RemoveAllObjects(); // the marks of the earlier turn
+    window->ShowRecalledScores();
     edit(0)->setFocus();
     Key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), edit(0)) << "an empty edit stays";
@@ -126,9 +127,9 @@ TEST_F(KeyboardEntry, EnterChecksTheScoreAndMovesDownAndUpMovesBack) {
     Type(QStringLiteral("4"));
     Key(Qt::Key_Return); // the top of the range is allowed
     EXPECT_EQ(QApplication::focusWidget(), edit(1));
-    // The release of Enter reached edit 1, which puts an empty mark at its anchor.
-    ASSERT_NE(MarkAt(view(), anchor(1)), nullptr);
-    EXPECT_EQ(MarkAt(view(), anchor(1))->text, QString());
+    // The release of Enter reached edit 1, which did not get its press: no mark at its anchor.
+    EXPECT_EQ(MarkAt(view(), anchor(1)), nullptr);
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("4"));
     Type(QStringLiteral("0"));
     Key(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), edit(2));

@@ -83,13 +83,21 @@ TEST_F(MarksOnPaper, AClickPlacesTheArmedScoreCentredAboveItAndCountsIt) {
     EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("3"));
 }
 
-TEST_F(MarksOnPaper, InMouseModeTheHiddenEditsFollowTheSums) {
+TEST_F(MarksOnPaper, TheEditsShowTheAnchorScoresNotTheSums) {
     OpenPaperAtActualSize();
-    context.InputMode = 1;
+    edit(1)->setFocus();
+    Type(QStringLiteral("4"));
+    Key(Qt::Key_F11); // mouse mode
     ArmScore(QStringLiteral("2.5"));
     ClickImage(insideFrame(0, 500, 300));
-    EXPECT_EQ(edit(0)->text(), QStringLiteral("2.5"));
-    EXPECT_EQ(edit(1)->text(), QString()) << "a sum of 0 shows as an empty edit";
+    ClickImage(insideFrame(1, 500, 300));
+    EXPECT_EQ(edit(0)->text(), QString());
+    EXPECT_EQ(edit(1)->text(), QStringLiteral("4"));
+    Key(Qt::Key_F11); // back to keyboard mode
+    EXPECT_EQ(edit(0)->text(), QString()) << "no score at the anchor; a sum there would be one more mark";
+    EXPECT_EQ(edit(1)->text(), QStringLiteral("4"));
+    EXPECT_EQ(view().ObjectCount(), 3);
+    EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("9"));
 }
 
 TEST_F(MarksOnPaper, APressOnAMarkPlacesNoTextOnTopAndTheReleaseRearms) {

@@ -113,7 +113,10 @@ TEST_F(ScorePanel, CommonScoresFourToARowAndTheKnowledgePointTable) {
     EXPECT_EQ(table.item(2, 0)->text(), QStringLiteral("单调区间"));
     EXPECT_EQ(table.item(2, 1)->text(), QStringLiteral("4"));
     EXPECT_EQ(table.height(), 5 * 20 + 4);
-    EXPECT_EQ(window->GroupBoxMouse->height(), common.height() + table.height());
+    const QMargins frame = window->GroupBoxMouse->contentsMargins();
+    EXPECT_EQ(window->GroupBoxMouse->height(),
+              common.height() + table.height() + frame.top() + frame.bottom())
+        << "both grids whole inside the group's frame";
     EXPECT_EQ(window->ComboBoxCallBackNumber->count(),
               server.Data().FindPermission(kThreePointQuestion)->bufferSize - 1);
 }
@@ -162,15 +165,17 @@ TEST_F(ScorePanel, CommonScoreClickedThenPlacedInAFrame) {
     EXPECT_EQ(view().ObjectCount(), 2);
     EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("5"));
     EXPECT_EQ(window->SubQuestionGrid->item(2, 2)->text(), QStringLiteral("5"));
-    // Back in keyboard mode the edit shows the sum.
+    // Back in keyboard mode the edit shows the score at its anchor (none here), never the sum.
     QTest::keyClick(window.get(), Qt::Key_F11);
-    EXPECT_EQ(edit(0)->text(), QStringLiteral("5"));
+    EXPECT_EQ(edit(0)->text(), QString());
+    EXPECT_EQ(view().ObjectCount(), 2);
 }
 
 TEST_F(ScorePanel, RebuildKeepsTheTypedScoresOfThePaper) {
     Open(kThreePointQuestion);
     LoadPaper();
     view().RemoveAllObjects(); // without the earlier turn's marks
+    window->ShowRecalledScores();
     TypeScores({QStringLiteral("3")});
     ASSERT_EQ(window->ScorePanel->text(), QStringLiteral("3"));
 

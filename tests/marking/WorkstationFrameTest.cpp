@@ -284,7 +284,8 @@ TEST_F(WorkstationTest, ArrowAndPageKeysMoveThePaper) {
     };
     const Case cases[] = {
         {Qt::Key_Down, {100, 120}},   {Qt::Key_PageDown, {100, 140}}, {Qt::Key_Up, {100, 120}},
-        {Qt::Key_PageUp, {100, 100}}, {Qt::Key_Left, {120, 100}},     {Qt::Key_Right, {100, 100}},
+        {Qt::Key_PageUp, {100, 100}}, {Qt::Key_Right, {120, 100}},    {Qt::Key_Left, {100, 100}},
+        {Qt::Key_Left, {80, 100}},
     };
     for (const Case& c : cases) {
         QTest::keyClick(&view, c.key);
@@ -292,7 +293,7 @@ TEST_F(WorkstationTest, ArrowAndPageKeysMoveThePaper) {
     }
     view.SetViewXY(0, 0);
     QTest::keyClick(&view, Qt::Key_Up);
-    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Left);
     EXPECT_EQ(QPoint(view.ViewX(), view.ViewY()), QPoint(0, 0));
     // In the annotation box the arrows move the cursor, not the paper.
     w.ComboBoxText->setFocus();

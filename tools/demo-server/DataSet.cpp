@@ -100,6 +100,10 @@ QString ScoreMark(const QRect& frame, int dx, int dy, double score) {
     return QStringLiteral("0;%1;%2;%3!").arg(frame.left() + dx).arg(frame.top() + dy).arg(DecimalText(score));
 }
 
+QString AnchorMark(const KnowledgePoint& point, double score) {
+    return QStringLiteral("0;%1;%2;%3!").arg(point.scoreX).arg(point.scoreY).arg(DecimalText(score));
+}
+
 void AddEarlierTurns(DataSet& d, const Permission& q17) {
     const auto& f = q17.points;
     for (size_t i = 0; i < d.students.size(); ++i) {
@@ -111,9 +115,8 @@ void AddEarlierTurns(DataSet& d, const Permission& q17) {
             ScoreMark(f[0].frame, dx, dy, a1) + ScoreMark(f[1].frame, dx, dy, a2) +
             ScoreMark(f[2].frame, dx, dy, a3) +
             QStringLiteral("2;%1;%2;X!").arg(f[1].frame.left() + d.Px(60)).arg(f[1].frame.top() + d.Px(30));
-        QString tag2 = ScoreMark(f[0].frame, dx - d.Px(12), dy, b1) +
-                       ScoreMark(f[1].frame, dx - d.Px(12), dy, b2) +
-                       ScoreMark(f[2].frame, dx - d.Px(12), dy, b3) +
+        // The second marker typed the scores: they stand at the knowledge points' anchors.
+        QString tag2 = AnchorMark(f[0], b1) + AnchorMark(f[1], b2) + AnchorMark(f[2], b3) +
                        QStringLiteral("3;%1;%2;%3;%4!")
                            .arg(f[2].frame.left() + d.Px(20))
                            .arg(f[2].frame.top() + d.Px(25))
