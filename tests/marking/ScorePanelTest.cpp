@@ -130,7 +130,7 @@ TEST_F(ScorePanel, F11SwitchesModesAndTheCaptionNamesTheNextOne) {
     } steps[] = {{marking::kMouseMode, "[F11]键盘模式"}, {marking::kKeyboardMode, "[F11]鼠标模式"}};
     for (const auto& step : steps) {
         context.SymbolText = QStringLiteral("3");
-        QTest::keyClick(window.get(), Qt::Key_F11);
+        Key(Qt::Key_F11);
         Settle();
         EXPECT_EQ(context.InputMode, step.mode);
         EXPECT_EQ(window->ActChangeMode->text(), QString::fromUtf8(step.caption));
@@ -166,7 +166,7 @@ TEST_F(ScorePanel, CommonScoreClickedThenPlacedInAFrame) {
     EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("5"));
     EXPECT_EQ(window->SubQuestionGrid->item(2, 2)->text(), QStringLiteral("5"));
     // Back in keyboard mode the edit shows the score at its anchor (none here), never the sum.
-    QTest::keyClick(window.get(), Qt::Key_F11);
+    Key(Qt::Key_F11);
     EXPECT_EQ(edit(0)->text(), QString());
     EXPECT_EQ(view().ObjectCount(), 2);
 }

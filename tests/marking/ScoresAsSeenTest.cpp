@@ -9,6 +9,7 @@
 #include "tests/marking/MarksFixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -269,7 +270,6 @@ TEST_F(ScoresAsSeen, TheScoringPanelShowsTheWholeTableLegibly) {
     for (const QAbstractButton* button : dock.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
         EXPECT_FALSE(button->isVisibleTo(&dock)) << button->objectName().toStdString();
     EXPECT_EQ(dock.windowTitle(), QStringLiteral("打分区"));
-
     LoadPaper();
     ActualSize();
     const QString student = context.StudentId;
@@ -304,4 +304,17 @@ TEST_F(ScoresAsSeen, TheScoringPanelShowsTheWholeTableLegibly) {
     ASSERT_EQ(sent.size(), 1) << PromptTexts().join('|').toStdString();
     EXPECT_EQ(sent[0], SaveSymbolLine(student, QStringLiteral("2.5"), QStringLiteral("1%3A2.5%7C"),
                                       ScoreRecord(placed, QStringLiteral("2.5"))));
+
+    // It still floats (a double click on its caption) and docks again with F11.
+    ASSERT_NE(dock.titleBarWidget(), nullptr);
+    QTest::mouseDClick(dock.titleBarWidget(), Qt::LeftButton);
+    EXPECT_TRUE(dock.isFloating());
+    QApplication::setActiveWindow(window.get()); // back to the paper
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ComboBoxException->setFocus(); // the paper is gone: the view takes no focus
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->ComboBoxException));
+    Key(Qt::Key_F11);
+    Key(Qt::Key_F11);
+    EXPECT_FALSE(dock.isFloating());
+    EXPECT_EQ(window->ActChangeMode->text(), QStringLiteral("[F11]键盘模式"));
 }
