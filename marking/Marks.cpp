@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -216,10 +217,33 @@ bool PressIsOnObject(const ImageView& view, const QPoint& viewPos) {
     return hit.handle >= 0 && hit.distance < 2;
 }
 
-QStringList ReadPhraseFile(const QString& path) {
+namespace {
+
+std::runtime_error phraseFileError(const QString& path, const QFile& file) {
+    return std::runtime_error(
+        (QStringLiteral("无法写入文件 ") + path + ": " + file.errorString()).toStdString());
+}
+
+} // namespace
+
+PhraseFileContents ReadPhraseFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return ReadPhraseText(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) return {{}, !file.exists()};
+    QByteArray bytes = file.read(kPhraseFileByteLimit + 1);
+    bool whole = file.atEnd() && bytes.size() <= kPhraseFileByteLimit;
+    if (!whole) {
+        // Whole lines only: a phrase cut at the limit is no phrase of the file.
+        const qsizetype end = std::max(bytes.lastIndexOf('\n', kPhraseFileByteLimit - 1),
+                                       bytes.lastIndexOf('\r', kPhraseFileByteLimit - 1));
+        bytes.truncate(end + 1);
+    }
+    PhraseFileContents contents{ReadPhraseText(bytes), true};
+    if (contents.phrases.size() > kPhraseLimit) {
+        contents.phrases.resize(kPhraseLimit);
+        whole = false;
+    }
+    contents.rewritable = whole && platform::ToGbk(platform::FromGbk(bytes)) == bytes;
+    return contents;
 }
 
 void WritePhraseFile(const QString& path, const QStringList& phrases) {
@@ -229,8 +253,20 @@ void WritePhraseFile(const QString& path, const QStringList& phrases) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
         !file.flush())
-        throw std::runtime_error(
-            (QStringLiteral("无法写入文件 ") + path + ": " + file.errorString()).toStdString());
+        throw phraseFileError(path, file);
+}
+
+void AppendPhrase(const QString& path, const QString& phrase) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) throw phraseFileError(path, file);
+    QByteArray bytes = platform::ToGbk(phrase) + "\r\n";
+    if (file.size() > 0) {
+        char last = 0;
+        if (!file.seek(file.size() - 1) || !file.getChar(&last)) throw phraseFileError(path, file);
+        if (last != '\n' && last != '\r') bytes.prepend("\r\n");
+    }
+    if (!file.seek(file.size()) || file.write(bytes) != bytes.size() || !file.flush())
+        throw phraseFileError(path, file);
 }
 
 bool PhraseListContains(const QStringList& phrases, const QString& phrase) {

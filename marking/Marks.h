@@ -124,11 +124,27 @@ bool PressIsOnObject(const platform::ImageView& view, const QPoint& viewPos);
 // ---- Annotation phrases ("Comment.TXT") --------------------------------------------------------------
 
 inline const QString kPhraseFileName = QStringLiteral("Comment.TXT");
-// The lines of the phrase file (CR LF, LF or CR end a line; blank lines are phrases too); empty when the
-// file is missing or unreadable.
-QStringList ReadPhraseFile(const QString& path);
+// A phrase list is a few dozen lines; a larger file is not a phrase list the marker can use, and reading
+// all of it would freeze the window. Only its beginning is read: whole lines within the first MiB, at most
+// 10000 of them.
+inline constexpr qint64 kPhraseFileByteLimit = 1 << 20;
+inline constexpr int kPhraseLimit = 10000;
+
+struct PhraseFileContents {
+    QStringList phrases;
+    // Whether writing `phrases` back in place of the file keeps all it held: true for a missing file and
+    // for one read whole whose bytes are GBK through and through. Otherwise (unreadable, beyond the
+    // limits, bytes that are not GBK) new phrases are added at its end and the rest stays as it is.
+    bool rewritable = true;
+};
+// The lines of the phrase file (CR LF, LF or CR end a line; blank lines are phrases too); no phrases when
+// the file is missing or unreadable.
+PhraseFileContents ReadPhraseFile(const QString& path);
 // Writes the phrases in GBK, each ended by CR LF, replacing the file. Throws std::runtime_error on failure.
 void WritePhraseFile(const QString& path, const QStringList& phrases);
+// Adds one phrase as a CR LF line at the end of the file (after a line end of its own when the file's
+// last line has none), creating the file when it is missing. Throws std::runtime_error on failure.
+void AppendPhrase(const QString& path, const QString& phrase);
 // Whether the list holds the phrase (whole text, letter case ignored).
 bool PhraseListContains(const QStringList& phrases, const QString& phrase);
 

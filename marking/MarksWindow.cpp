@@ -152,7 +152,10 @@ void TFrmMainWindow::ActPutTextExecute() {
         ComboBoxText->setEditText(phrase);
         phrases.append(phrase);
         try {
-            marking::WritePhraseFile(CommentFilePath(), phrases);
+            if (phraseFileRewritable_)
+                marking::WritePhraseFile(CommentFilePath(), phrases);
+            else
+                marking::AppendPhrase(CommentFilePath(), phrase);
         } catch (const std::exception& e) {
             // The phrase stays in the list for this run.
             app::ReportError(QString::fromUtf8(e.what()));

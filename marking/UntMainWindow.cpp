@@ -622,8 +622,10 @@ void TFrmMainWindow::FormCreate() {
 
 void TFrmMainWindow::LoadCommentPhrases() {
     if (!QFile::exists(CommentFilePath())) return;
+    const marking::PhraseFileContents contents = marking::ReadPhraseFile(CommentFilePath());
+    phraseFileRewritable_ = contents.rewritable;
     ComboBoxText->clear();
-    ComboBoxText->addItems(marking::ReadPhraseFile(CommentFilePath()));
+    ComboBoxText->addItems(contents.phrases);
 }
 
 void TFrmMainWindow::showEvent(QShowEvent* event) {

@@ -249,6 +249,9 @@ private:
     TPublicFuctionObject& context_;
     Qt::DockWidgetArea pnlGroupBarArea_ = Qt::LeftDockWidgetArea;
     bool shown_ = false;
+    // Whether a new phrase may rewrite "Comment.TXT" from the list, or must be added at its end so that
+    // what the list does not hold of the file stays (see marking::ReadPhraseFile).
+    bool phraseFileRewritable_ = true;
     // Statistics and password windows: made on first use, shown modelessly, freed with the workstation.
     QPointer<QWidget> staticUser_;
     QPointer<QWidget> changePassword_;

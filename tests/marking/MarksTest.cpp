@@ -6,6 +6,7 @@
 #include "server/TextRules.h"
 #include "tests/platform/ui/ImageViewTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,6 +15,14 @@
 #include <optional>
 
 using namespace marking;
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 using platform::ImageView;
 using platform::ObjectKind;
 using platform::VectorObject;
@@ -263,14 +272,16 @@ TEST(MarkRemoval, ARightPressTakesTheNearestMarkWhereverThePointerIs) {
 TEST(PhraseFileText, ReadsAnyLineEndAndKeepsBlankLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(kPhraseFileName);
-    EXPECT_TRUE(ReadPhraseFile(path).isEmpty()) << "a missing file is an empty list";
+    EXPECT_TRUE(ReadPhraseFile(path).phrases.isEmpty()) << "a missing file is an empty list";
+    EXPECT_TRUE(ReadPhraseFile(path).rewritable);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(platform::ToGbk(QStringLiteral("步骤不全\r\n\r\n思路正确\n计算错误\r最后一行")));
     file.close();
-    EXPECT_EQ(ReadPhraseFile(path),
+    EXPECT_EQ(ReadPhraseFile(path).phrases,
               QStringList({QStringLiteral("步骤不全"), QString(), QStringLiteral("思路正确"),
                            QStringLiteral("计算错误"), QStringLiteral("最后一行")}));
+    EXPECT_TRUE(ReadPhraseFile(path).rewritable);
 }
 
 TEST(PhraseFileText, WritesGbkLinesEndedByCrLfReplacingTheFile) {
@@ -281,8 +292,65 @@ TEST(PhraseFileText, WritesGbkLinesEndedByCrLfReplacingTheFile) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), platform::ToGbk(QStringLiteral("很好\r\nGood\r\n")));
-    EXPECT_EQ(ReadPhraseFile(path), QStringList({QStringLiteral("很好"), QStringLiteral("Good")}));
+    EXPECT_EQ(ReadPhraseFile(path).phrases, QStringList({QStringLiteral("很好"), QStringLiteral("Good")}));
     EXPECT_THROW(WritePhraseFile(dir.filePath("missing/Comment.TXT"), {}), std::runtime_error);
+}
+
+// The list is the whole file only within the limits and when every byte is GBK; otherwise it is the
+// file's beginning, and new phrases must go to the file's end.
+TEST(PhraseFileText, ReadsUpToTheLimitsAndTellsWhetherTheListIsTheWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kPhraseFileName);
+    const QByteArray line(198, 'p'); // 200 bytes with its line end
+    const qsizetype linesInLimit = kPhraseFileByteLimit / 200;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype phrases;
+        bool rewritable;
+    };
+    const Case cases[] = {
+        {"as many phrases as the list takes", QByteArray("a\r\n").repeated(kPhraseLimit), kPhraseLimit, true},
+        {"one phrase more", QByteArray("a\n").repeated(kPhraseLimit) + "b", kPhraseLimit, false},
+        {"up to the byte limit",
+         QByteArray(kPhraseFileByteLimit - 1 - 200 * (linesInLimit - 1), 'x') + "\n" +
+             (line + "\r\n").repeated(linesInLimit - 1),
+         linesInLimit, true},
+        {"a byte over it", QByteArray(kPhraseFileByteLimit, 'x') + "\n", 0, false},
+        {"a line across it", (line + "\r\n").repeated(linesInLimit) + line + "\r\n", linesInLimit, false},
+        {"bytes that are not GBK", "a\r\n\xFF\r\n", 2, false},
+        {"GBK with any line end", platform::ToGbk(QStringLiteral("成\r功\n\r\n")), 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const PhraseFileContents read = ReadPhraseFile(path);
+        EXPECT_EQ(read.phrases.size(), c.phrases);
+        EXPECT_EQ(read.rewritable, c.rewritable);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(kPhraseFileName));
+    EXPECT_TRUE(ReadPhraseFile(path).phrases.isEmpty());
+    EXPECT_FALSE(ReadPhraseFile(path).rewritable) << "a file that cannot be read is never replaced";
+}
+
+TEST(PhraseFileText, AppendsAPhraseAsALineOfItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kPhraseFileName);
+    AppendPhrase(path, QStringLiteral("很好"));
+    EXPECT_EQ(platform::FromGbk(ReadAll(path)), QStringLiteral("很好\r\n"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\xFFGood");
+    file.close();
+    AppendPhrase(path, QStringLiteral("步骤"));
+    EXPECT_EQ(ReadAll(path), platform::ToGbk(QStringLiteral("很好\r\n")) + "\xFFGood\r\n" +
+                                 platform::ToGbk(QStringLiteral("步骤\r\n")));
+    EXPECT_THROW(AppendPhrase(dir.path(), QStringLiteral("x")), std::runtime_error);
+    EXPECT_THROW(AppendPhrase(dir.filePath("missing/Comment.TXT"), QStringLiteral("x")), std::runtime_error);
 }
 
 TEST(PhraseFileText, ListMembershipIgnoresLetterCase) {
