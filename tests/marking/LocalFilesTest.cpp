@@ -8,6 +8,7 @@
 #include "platform/core/Gbk.h"
 #include "tests/marking/MarksFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 
@@ -31,8 +32,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 QByteArray Garbage() {
     QByteArray bytes;
     for (int round = 0; round < 8; ++round)
-        for (int b = 0; b < 256; ++b)
-            if (b != '\r' && b != '\n') bytes.append(static_cast<char>((b * 37 + round) & 0xFF));
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>((b * 37 + round) & 0xFF);
+            if (c != '\r' && c != '\n') bytes.append(c);
+        }
     return bytes;
 }
 
@@ -134,6 +137,43 @@ TEST_F(LocalFiles, SettingsThatCannotBeStoredAreToldAndTheDialogCloses) {
         EXPECT_TRUE(prompt.calls[0].text.contains(QStringLiteral("Config.InI")));
         EXPECT_EQ(context.PermissionId, chosen);
     }
+}
+
+// Settings stored into a file full of garbage read back as stored, through the workstation's own reading,
+// and every line they do not change keeps its bytes.
+TEST_F(LocalFiles, SettingsStoredAmongGarbageReadBackAndTheRestStays) {
+    LogIn();
+    const QByteArray garbage = Garbage();
+    const QByteArray odd("Vidio=\xFF"
+                         "150");
+    WriteBytes(LocalFile("Config.InI"), garbage + "\r\n[ViewPaper]\r\n" + odd + "\r\n" + garbage + "\r\n");
+    const QString chosen = context.Permissions.back().PermissionId;
+    context.PermissionId = chosen;
+    context.ParamPermissionId = chosen;
+    context.PanelLeft = false;
+    context.AutoLoadPaper = true;
+    {
+        TFrmViewPaperConfig d(context);
+        d.show();
+        ASSERT_TRUE(d.CheckBoxAutoLoadPaper->isChecked());
+        QTest::mouseClick(d.CheckBoxAutoLoadPaper, Qt::LeftButton);
+        ASSERT_FALSE(d.CheckBoxAutoLoadPaper->isChecked());
+        d.close();
+    }
+    EXPECT_TRUE(prompt.calls.isEmpty());
+    const QByteArray after = ReadBytes(LocalFile("Config.InI"));
+    const QByteArray kept = garbage + "\r\n[ViewPaper]\r\n" + odd + "\r\n" + garbage + "\r\n";
+    EXPECT_EQ(after.left(kept.size()).toHex().toStdString(), kept.toHex().toStdString());
+
+    context.PermissionId.clear();
+    context.AutoLoadPaper = true;
+    context.PanelLeft = true;
+    TFrmMainWindow w(context);
+    EXPECT_EQ(context.PermissionId, chosen);
+    EXPECT_FALSE(context.AutoLoadPaper);
+    EXPECT_FALSE(context.PanelLeft);
+    EXPECT_EQ(context.ZoomSetting, QStringLiteral("\uFFFD"
+                                                  "150"));
 }
 
 // A zoom change cannot be remembered when "Config.InI" cannot be written: the paper, its marks and the
