@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,8 @@ namespace tallyra::test {
 inline const QString kTwoPointQuestion = QStringLiteral("SX2001");
 // The demo question with three knowledge points (0..4 each, full mark 12).
 inline const QString kThreePointQuestion = QStringLiteral("SX1702");
+// The demo question with one knowledge point (0..5), marked in mouse mode with common scores 0, 2.5, 5.
+inline const QString kOnePointQuestion = QStringLiteral("SX0301");
 
 class MarkingWindowTest : public ::testing::Test {
 protected:
@@ -71,6 +75,12 @@ protected:
     }
 
     platform::ImageView& view() { return *window->ViewImageEnVect; }
+    // The button of a common score in mouse mode, or null.
+    QPushButton* CommonScoreButton(const QString& caption) {
+        for (auto* button : window->CommonScoreGrid->findChildren<QPushButton*>())
+            if (button->text() == caption) return button;
+        return nullptr;
+    }
     QLineEdit* edit(int i) { return window->ScoreEdits.at(i); }
     QPoint anchor(int i) const {
         return QPoint(context.SubQuestions[i].ScoreX, context.SubQuestions[i].ScoreY);

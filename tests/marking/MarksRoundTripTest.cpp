@@ -70,11 +70,6 @@ std::string Describe(const platform::ImageView& view, int textHeight, int widthP
 
 class MarksRoundTrip : public MarkingWindowTest {
 protected:
-    QPushButton* CommonScoreButton(const QString& caption) {
-        for (auto* button : window->CommonScoreGrid->findChildren<QPushButton*>())
-            if (button->text() == caption) return button;
-        return nullptr;
-    }
     // Scrolls so that the image pixel is in view, as a marker would before working there.
     void ScrollTo(const QPoint& imagePixel) {
         view().SetViewXY(std::max(0, imagePixel.x() - 50), std::max(0, imagePixel.y() - 50));

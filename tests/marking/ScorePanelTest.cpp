@@ -11,22 +11,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+using tallyra::test::kOnePointQuestion;
 using tallyra::test::kThreePointQuestion;
 using tallyra::test::MarkingWindowTest;
 
-namespace {
-
-const QString kOnePointQuestion = QStringLiteral("SX0301"); // mouse mode, common scores 0, 2.5, 5
-
-} // namespace
-
 class ScorePanel : public MarkingWindowTest {
 protected:
-    QPushButton* CommonScoreButton(const QString& caption) {
-        for (auto* button : window->CommonScoreGrid->findChildren<QPushButton*>())
-            if (button->text() == caption) return button;
-        return nullptr;
-    }
     // Lets every pending layout and resize run, as the event loop does after a rebuild.
     static void Settle() {
         for (int k = 0; k < 5; ++k)

@@ -17,13 +17,12 @@
 #include <cmath>
 #include <functional>
 
+using tallyra::test::kOnePointQuestion;
 using tallyra::test::kThreePointQuestion;
 using tallyra::test::kTwoPointQuestion;
 using tallyra::test::MarkingWindowTest;
 
 namespace {
-
-const QString kOnePointQuestion = QStringLiteral("SX0301"); // mouse mode, common scores 0, 2.5, 5
 
 QString ScoreRecord(const QPoint& corner, const QString& value) {
     return QStringLiteral("0;%1;%2;%3!").arg(corner.x()).arg(corner.y()).arg(value);
@@ -44,11 +43,6 @@ public:
 
 class ScoresAsSeen : public MarkingWindowTest {
 protected:
-    QPushButton* CommonScoreButton(const QString& caption) {
-        for (auto* button : window->CommonScoreGrid->findChildren<QPushButton*>())
-            if (button->text() == caption) return button;
-        return nullptr;
-    }
     // The /SaveSymbol request line for the paper in hand with these values.
     QString SaveSymbolLine(const QString& student, const QString& mark, const QString& submarks,
                            const QString& tag) const {
