@@ -2,6 +2,8 @@
 #include "DemoServerFixture.h"
 
 #include "platform/core/Prompt.h"
+#include "platform/ui/JpegDecode.h"
+#include "platform/ui/JpegDecodeArea.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -116,4 +118,66 @@ TEST(DemoServerOptions, StoreFileKeepsSubmissionsAcrossRuns) {
     ASSERT_TRUE(client.ctx.CallBack(1));
     EXPECT_EQ(client.ctx.StudentId, first);
     EXPECT_EQ(client.ctx.Tag, tag);
+}
+
+// The faults of the answer's form and of the connection, as the client's reader meets them.
+TEST_F(DemoServerTest, AnswersWithoutDeclarationInAnotherEncodingOrDroppedFailTheRequest) {
+    ASSERT_TRUE(Open("SX1702"));
+    ASSERT_TRUE(ctx.GetQuestion());
+    const QString url = ctx.BaseUrl + "/GetInfoParam?StudentId=" + ctx.StudentId;
+    const QByteArray normal = http.Get(url);
+    ASSERT_TRUE(normal.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>"));
+    const qsizetype end = normal.indexOf("?>") + 2;
+
+    ASSERT_TRUE(server.SetFault("/GetInfoParam", "nodecl", 1));
+    EXPECT_EQ(http.Get(url), normal.mid(end));
+    ASSERT_TRUE(server.SetFault("/GetInfoParam", "wrong-encoding", 1));
+    EXPECT_EQ(http.Get(url), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + normal.mid(end));
+    // The paper request read as its reader reads it: no answer element, or bytes that are no UTF-8.
+    for (const char* kind : {"nodecl", "wrong-encoding"}) {
+        ctx.StudentId = "before";
+        ASSERT_TRUE(server.SetFault("/GetQuestion", kind, 1));
+        EXPECT_FALSE(ctx.GetQuestion()) << kind;
+        EXPECT_EQ(ctx.StudentId, "before") << kind;
+    }
+    // A plain text answer in UTF-8 is not the word the client waits for.
+    ASSERT_TRUE(server.SetFault("/ResetBufferByUser", "wrong-encoding", 1));
+    EXPECT_FALSE(ctx.ResetBufferByUser());
+    EXPECT_TRUE(ctx.ResetBufferByUser());
+
+    // Dropped: no answer at all; the client's retry on a fresh connection gets through once the fault
+    // is spent, so only two drops in a row reach the caller.
+    ASSERT_TRUE(server.SetFault("/ChangePassword", "drop", 2));
+    EXPECT_THROW(http.Get(ctx.BaseUrl + "/ChangePassword?UserId=marker&OldPassword=1234&NewPassword=5678"),
+                 platform::HttpError);
+    EXPECT_EQ(server.RequestLog().filter("/ChangePassword").size(), 2);
+    EXPECT_TRUE(ctx.ChangePassword("5678")) << "a dropped request was not carried out";
+}
+
+TEST_F(DemoServerTest, SpoiledPageImagesAreCutOffGarbledOrClaimAbsurdDimensions) {
+    ASSERT_TRUE(Open("SX1702"));
+    ASSERT_TRUE(ctx.GetQuestion());
+    const QString url = ctx.PageImageUrl(1);
+    const QByteArray normal = http.GetImage(url);
+    const QSize size = platform::JpegSize(normal);
+    ASSERT_FALSE(size.isEmpty());
+
+    ASSERT_TRUE(server.SetFault("/GetImageFile", "truncated-jpeg", 1));
+    const QByteArray truncated = http.GetImage(url);
+    EXPECT_EQ(truncated, normal.left(normal.size() / 3));
+    ASSERT_TRUE(server.SetFault("/GetImageFile", "corrupt-jpeg", 1));
+    const QByteArray corrupt = http.GetImage(url);
+    EXPECT_EQ(corrupt.size(), normal.size());
+    EXPECT_TRUE(corrupt.startsWith("\xFF\xD8"));
+    QImage picture;
+    EXPECT_FALSE(platform::DecodeJpeg(corrupt, picture));
+    ASSERT_TRUE(server.SetFault("/GetImageFile", "huge-jpeg", 1));
+    const QByteArray huge = http.GetImage(url);
+    EXPECT_EQ(huge.size(), normal.size());
+    EXPECT_TRUE(platform::JpegSize(huge).isEmpty()) << "more pixels than a page may have";
+    EXPECT_TRUE(huge.contains("\xEA\x60\xEA\x60"));
+    // The image faults leave every other answer alone.
+    ASSERT_TRUE(server.SetFault("/GetInfoParam", "huge-jpeg", 1));
+    EXPECT_TRUE(http.Get(ctx.BaseUrl + "/GetInfoParam?StudentId=" + ctx.StudentId).startsWith("<?xml"));
+    EXPECT_EQ(http.GetImage(url), normal);
 }

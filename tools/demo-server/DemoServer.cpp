@@ -42,6 +42,10 @@ struct DemoServer::Impl {
     int port = -1;
 };
 
+namespace {
+void DropConnection(int port, int peerPort);
+} // namespace
+
 void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res) {
     const Query query(req.target);
     if (query.Path().startsWith(QStringLiteral("/__"))) {
@@ -53,11 +57,15 @@ void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res
     const auto fault = faults.Take(query.Path());
     if (fault && fault->kind == Fault::Kind::Delay)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+    if (fault && fault->kind == Fault::Kind::Drop) {
+        // The connection ends before the request is carried out and without a byte of answer.
+        DropConnection(port, req.remote_port);
+        return;
+    }
     // An HTTP error or another status, an empty answer, the server's error answer or a paper answer
-    // without a student leave the server's state untouched; a broken answer comes from a request that
-    // was carried out.
-    const bool carriedOut =
-        !fault || fault->kind == Fault::Kind::Delay || fault->kind == Fault::Kind::Malformed;
+    // without a student leave the server's state untouched; a broken or late answer comes from a
+    // request that was carried out.
+    const bool carriedOut = !fault || CarriesOut(*fault);
     ServerContext context{data, state, images};
     Reply reply = carriedOut ? Answer(context, query) : Reply{};
     if (fault) reply = FaultyReply(*fault, query.Path(), std::move(reply));
@@ -121,6 +129,28 @@ void ShutDownConnections(int port) {
         size = sizeof peer;
         // Our side of an accepted connection: local port is the server's, and it has a peer.
         if (ntohs(local.sin_port) == port && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0)
+            shutdown(fd, SHUT_RDWR);
+    }
+    closedir(dir);
+}
+
+// Ends the one accepted connection whose peer is at `peerPort`: the client reads the end of the stream
+// where it waits for an answer.
+void DropConnection(int port, int peerPort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(dir)) continue;
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != port)
+            continue;
+        sockaddr_in peer{};
+        size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+            ntohs(peer.sin_port) == peerPort)
             shutdown(fd, SHUT_RDWR);
     }
     closedir(dir);

@@ -1,7 +1,8 @@
 #pragma once
 // Faults injected per request path, for the end-to-end tests of the client: an HTTP error or any other
-// status, an empty body, a broken body, a late answer, the server's own error answer or a paper answer
-// without a student.
+// status, an empty body, a broken body, a late answer, the server's own error answer, a paper answer
+// without a student, an XML answer without its declaration or in another encoding than it declares, a
+// connection closed without an answer, and broken page images (cut off, garbled, absurd dimensions).
 #include "tools/demo-server/Protocol.h"
 
 #include <QString>
@@ -13,13 +14,28 @@
 namespace demo {
 
 struct Fault {
-    enum class Kind { Status500, Status, Empty, Malformed, Delay, Error, EmptyStudentId };
+    enum class Kind {
+        Status500,
+        Status,
+        Empty,
+        Malformed,
+        Delay,
+        Error,
+        EmptyStudentId,
+        NoDeclaration,
+        WrongEncoding,
+        Drop,
+        TruncatedJpeg,
+        CorruptJpeg,
+        HugeJpeg,
+    };
     Kind kind = Kind::Status500;
     int delayMs = 0;
     int status = 500; // of Kind::Status
 };
 
-// "500", "status:NNN" (100 to 599), "empty", "malformed", "delay:MS", "error" or "empty-id".
+// "500", "status:NNN" (100 to 599), "empty", "malformed", "delay:MS", "error", "empty-id", "nodecl",
+// "wrong-encoding", "drop", "truncated-jpeg", "corrupt-jpeg" or "huge-jpeg".
 std::optional<Fault> ParseFault(const QString& text);
 
 class FaultTable {
@@ -42,8 +58,11 @@ private:
     std::map<QString, Entry> entries_;
 };
 
+// Whether the server carries out a request under this fault (and changes its state as the request asks)
+// before it spoils the answer.
+bool CarriesOut(const Fault& fault);
 // The reply for a request under a fault, given the reply the request would have had
-// (a delay has already been waited by the caller).
+// (a delay has already been waited by the caller; a dropped connection is the caller's).
 Reply FaultyReply(const Fault& fault, const QString& path, Reply normal);
 // The server's own error answer for a path: "error" as the paper, a refused login, or "失败".
 Reply ErrorReply(const QString& path);

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
                                    QStringLiteral("file"));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
-        QStringLiteral("Inject a fault: PATH=500|status:NNN|empty|malformed|error|empty-id|delay:MS "
-                       "(repeatable)."),
+        QStringLiteral("Inject a fault: PATH=500|status:NNN|empty|malformed|error|empty-id|delay:MS|"
+                       "nodecl|wrong-encoding|drop|truncated-jpeg|corrupt-jpeg|huge-jpeg (repeatable)."),
         QStringLiteral("fault"));
     const QCommandLineOption eager(QStringLiteral("make-images-at-start"),
                                    QStringLiteral("Make every page image before serving."));
