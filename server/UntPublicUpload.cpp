@@ -14,7 +14,10 @@ bool TPublicFuctionObject::SaveSymbol(const QString& submarks, const QString& ta
         "&Tag=" + EncodeValue(tag) + "&IsExceptional=" + EncodeValue(isExceptional) +
         "&Description=" + EncodeValue(description) + "&OperMac=" + EncodeValue(OperMac);
     try {
-        Http().Get(url);
+        // What the answer says is not judged, but an answer without a word is none: the server that
+        // stores the scores says so, and a paper given up on an empty answer would lose its marks.
+        if (TrimBlanks(QString::fromLatin1(StripLineBreaks(Http().Get(url)))).isEmpty())
+            throw std::runtime_error("empty answer");
         return true;
     } catch (const std::exception&) {
         platform::Prompt::Current().Ask(QStringLiteral("交卷出错"));

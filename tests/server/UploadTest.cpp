@@ -34,12 +34,14 @@ TEST_F(ServerContextTest, SaveSymbolUrls) {
     EXPECT_EQ(ctx.StudentId, QStringLiteral("K3A7Q9"));
 }
 
-// The answer's body is not read, so only its status tells: a redirect stored nothing either.
+// What the answer says is not read, so its status tells: a redirect stored nothing either; and an answer
+// without a word (an empty 200 or a 204) confirms nothing.
 TEST_F(ServerContextTest, SaveSymbolFailureShowsOneMessage) {
     platform::HttpClient slow(platform::HttpTimeouts{1000, 150, 150});
     for (const LoopbackServer::Answer& bad :
          {LoopbackServer::Status(301, "moved"), LoopbackServer::Status(302, "found"),
-          LoopbackServer::Status(404), LoopbackServer::Status(500), LoopbackServer::Delayed(2000)}) {
+          LoopbackServer::Status(404), LoopbackServer::Status(500), LoopbackServer::Delayed(2000),
+          LoopbackServer::Status(204), LoopbackServer::Text(QStringLiteral(" \r\n"))}) {
         server.SetAnswer("/SaveSymbol", bad);
         platform::ScriptedPrompt prompt;
         TPublicFuctionObject c(slow, xml);
@@ -50,7 +52,7 @@ TEST_F(ServerContextTest, SaveSymbolFailureShowsOneMessage) {
         EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
         EXPECT_EQ(prompt.calls[0].buttons, platform::PromptButtons::Ok);
     }
-    server.SetAnswer("/SaveSymbol", LoopbackServer::Status(204));
+    server.SetAnswer("/SaveSymbol", LoopbackServer::Text(QStringLiteral("成功")));
     platform::ScriptedPrompt prompt;
     EXPECT_TRUE(ctx.SaveSymbol("", "", 1, "0", ""));
     EXPECT_TRUE(prompt.calls.isEmpty());

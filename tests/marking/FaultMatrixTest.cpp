@@ -1,0 +1,311 @@
+// Every request of the marking loop under every fault the network or the server can throw at it: the
+// question parameters, the paper (F5) and its page images, the call-back (F3) and the submission (F8).
+// After each fault the window goes on, says what it says for a failed request (mostly nothing), a paper
+// in hand keeps its scores and marks, and once the fault is gone F8 stores them on the server once.
+#include "tests/marking/MarksFixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+using tallyra::test::kTwoPointQuestion;
+using tallyra::test::MarkingWindowTest;
+
+namespace {
+
+// The faults, as the demo server names them; "refused" is a port with nothing listening.
+const char* const kFaults[] = {
+    "500",   "status:302", "empty", "malformed",      "nodecl",       "wrong-encoding",
+    "delay", "refused",    "drop",  "truncated-jpeg", "corrupt-jpeg", "huge-jpeg",
+};
+
+// The client's time-outs in this test, and a delay past them.
+constexpr long kTimeoutMs = 1000;
+const char* const kLateAnswer = "delay:1300";
+
+// A loopback address where nothing listens: connecting is refused at once.
+QString RefusingBaseUrl() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) close(fd);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+enum class Row { Paper, PageImages, CallBack, Submission };
+
+// What a cell shows. Failed: the request failed and the window says `message` (or nothing); Served:
+// the fault did not keep the request from being served; Late: the answer came past the time-out from a
+// request the server carried out.
+enum class Outcome { Failed, Served, Late, NotApplicable };
+
+struct Expected {
+    Outcome outcome;
+    const char* message = ""; // the one message box of the cell, or none
+};
+
+// The matrix: one line per request, one column per fault of kFaults.
+Expected Cell(Row row, const QString& fault) {
+    const int column = static_cast<int>(
+        std::find(std::begin(kFaults), std::end(kFaults), fault.toStdString()) - std::begin(kFaults));
+    constexpr Expected F{Outcome::Failed}, S{Outcome::Served}, L{Outcome::Late}, N{Outcome::NotApplicable};
+    constexpr Expected U{Outcome::Failed, "交卷出错"};
+    constexpr Expected UL{Outcome::Late, "交卷出错"};
+    // clang-format off
+    static const std::map<Row, std::vector<Expected>> table = {
+        //                     500 302 empty malf nodecl enc delay refused drop trunc corrupt huge
+        {Row::Paper,          {F,  F,  F,    F,   F,     S,  L,    F,      F,   N,    N,      N}},
+        {Row::PageImages,     {F,  F,  F,    F,   N,     N,  F,    N,      F,   F,    F,      F}},
+        {Row::CallBack,       {F,  F,  F,    F,   F,     F,  L,    F,      F,   N,    N,      N}},
+        {Row::Submission,     {U,  U,  U,    S,   S,     S,  UL,   U,      U,   N,    N,      N}},
+    };
+    // clang-format on
+    return table.at(row).at(column);
+}
+
+const char* PathOf(Row row) {
+    switch (row) {
+    case Row::Paper:
+        return "/GetQuestion";
+    case Row::PageImages:
+        return "/GetImageFile";
+    case Row::CallBack:
+        return "/CallBack";
+    case Row::Submission:
+        return "/SaveSymbol";
+    }
+    return "";
+}
+
+} // namespace
+
+class FaultMatrix : public MarkingWindowTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override {
+        MarkingWindowTest::SetUp();
+        http.SetTimeouts({kTimeoutMs, kTimeoutMs, kTimeoutMs});
+    }
+
+    // Sets the fault on the row's request (every image of a paper for the page images); a dropped
+    // connection is dropped twice, so that the client's own retry on a fresh connection fails too.
+    void Inject(Row row, const QString& fault) {
+        if (fault == QStringLiteral("refused")) {
+            context.BaseUrl = RefusingBaseUrl();
+            return;
+        }
+        const QString kind = fault == QStringLiteral("delay") ? QString::fromLatin1(kLateAnswer) : fault;
+        const int times = row == Row::PageImages ? -1 : fault == QStringLiteral("drop") ? 2 : 1;
+        ASSERT_TRUE(server.SetFault(PathOf(row), kind, times)) << kind.toStdString();
+    }
+    void Mend() {
+        server.ClearFaults();
+        context.BaseUrl = server.BaseUrl();
+    }
+
+    // Full marks typed in and a line drawn: the paper in hand carries scores and a mark of its own.
+    void MarkPaper() {
+        window->ActSetFullMark->trigger();
+        window->ActSymbolLine->trigger();
+        ActualSize();
+        DragImage(insideFrame(0, 50, 300), insideFrame(0, 250, 300));
+        ASSERT_EQ(window->LineCount, 1);
+        ASSERT_EQ(window->ScorePanel->text(), QStringLiteral("10"));
+    }
+
+    // Everything the marker has in hand, to compare before and after a fault.
+    struct InHand {
+        QString student;
+        int objects = 0;
+        QString total;
+        QSize picture;
+        bool operator==(const InHand&) const = default;
+    };
+    InHand Hand() {
+        return {context.StudentId, view().ObjectCount(), window->ScorePanel->text(),
+                QSize(view().ImageWidth(), view().ImageHeight())};
+    }
+
+    // The window still answers and shows no paper, with F5 ready.
+    void ExpectNoPaperAndF5Ready() {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->PaperLoaded);
+        EXPECT_TRUE(window->ActLoadPaper->isEnabled());
+        EXPECT_FALSE(window->ActSavePaper->isEnabled());
+    }
+    void ExpectPaperInHand(const InHand& before) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->PaperLoaded);
+        EXPECT_EQ(Hand(), before);
+        EXPECT_TRUE(window->ActSavePaper->isEnabled());
+        EXPECT_FALSE(window->ActLoadPaper->isEnabled()) << "a second paper would be assigned to the marker";
+    }
+
+    // F8 on the marked paper in hand; the server then holds its full marks and the line `copies` times
+    // (more than once only where an earlier upload was carried out but answered too late).
+    void SubmitAndExpectStored(const QString student, int copies = 1) {
+        prompt.calls.clear();
+        Key(Qt::Key_F8);
+        EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
+        EXPECT_FALSE(window->PaperLoaded);
+        int stored = 0;
+        for (const demo::Submission& s : server.Submissions()) {
+            if (s.studentId != student) continue;
+            ++stored;
+            EXPECT_EQ(s.mark, 10);
+            EXPECT_EQ(s.submarks, QStringLiteral("1:4|2:6|"));
+            EXPECT_TRUE(s.tag.contains(QStringLiteral(";201;1!"))) << "the line, 201 pixels long";
+        }
+        EXPECT_EQ(stored, copies);
+    }
+
+    void WalkPaper(const QString& fault, const Expected& expected);
+    void WalkPageImages(const QString& fault, const Expected& expected);
+    void WalkCallBack(const QString& fault, const Expected& expected);
+    void WalkSubmission(const QString& fault, const Expected& expected);
+
+    QSize cleanPicture;
+};
+
+// F5 with no paper in hand: a failed paper request shows nothing and changes nothing.
+void FaultMatrix::WalkPaper(const QString& fault, const Expected& expected) {
+    Inject(GetParam(), fault);
+    Key(Qt::Key_F5);
+    Mend();
+    EXPECT_EQ(PromptTexts().join('|'), QString::fromUtf8(expected.message));
+    if (expected.outcome != Outcome::Served) {
+        ExpectNoPaperAndF5Ready();
+        EXPECT_EQ(view().ObjectCount(), 0);
+        EXPECT_TRUE(server.Submissions().empty());
+        LoadPaper();
+    }
+    ASSERT_TRUE(window->PaperLoaded);
+    MarkPaper();
+    SubmitAndExpectStored(context.StudentId);
+}
+
+// F5 whose page images fail: the paper comes all the same, each image that cannot be had leaves a white
+// strip of its cut's size, and the paper can be marked and submitted.
+void FaultMatrix::WalkPageImages(const QString& fault, const Expected& expected) {
+    Inject(GetParam(), fault);
+    Key(Qt::Key_F5);
+    Mend();
+    EXPECT_EQ(PromptTexts().join('|'), QString::fromUtf8(expected.message));
+    ASSERT_TRUE(window->PaperLoaded);
+    EXPECT_EQ(QSize(view().ImageWidth(), view().ImageHeight()), cleanPicture);
+    EXPECT_FALSE(Requests(QStringLiteral("/GetImageFile")).isEmpty());
+    MarkPaper();
+    SubmitAndExpectStored(context.StudentId);
+}
+
+// F3 with a marked paper in hand: a failed call-back leaves that paper, its scores and its marks.
+void FaultMatrix::WalkCallBack(const QString& fault, const Expected& expected) {
+    LoadPaper();
+    MarkPaper();
+    const QString first = context.StudentId;
+    SubmitAndExpectStored(first);
+    LoadPaper();
+    MarkPaper();
+    const InHand before = Hand();
+    ASSERT_NE(before.student, first);
+
+    prompt.calls.clear();
+    Inject(GetParam(), fault);
+    Key(Qt::Key_F3);
+    Mend();
+    EXPECT_EQ(PromptTexts().join('|'), QString::fromUtf8(expected.message));
+    ExpectPaperInHand(before);
+    SubmitAndExpectStored(before.student);
+    EXPECT_EQ(server.Submissions().size(), 2u) << "the paper called back for was not stored again";
+}
+
+// F8 with a marked paper in hand: a failed upload says so and keeps everything; the next F8 stores it.
+void FaultMatrix::WalkSubmission(const QString& fault, const Expected& expected) {
+    LoadPaper();
+    MarkPaper();
+    const InHand before = Hand();
+    prompt.calls.clear();
+    Inject(GetParam(), fault);
+    Key(Qt::Key_F8);
+    Mend();
+    EXPECT_EQ(PromptTexts().join('|'), QString::fromUtf8(expected.message));
+    if (expected.outcome == Outcome::Served) {
+        EXPECT_FALSE(window->PaperLoaded);
+        ASSERT_EQ(server.Submissions().size(), 1u);
+        EXPECT_EQ(server.Submissions()[0].studentId, before.student);
+        return;
+    }
+    ExpectPaperInHand(before);
+    if (expected.outcome == Outcome::Late) {
+        // The late upload was stored by the server while the client gave up on it: the marker sends
+        // the same marks again, as a paper marked again.
+        for (int i = 0; i < 100 && server.Submissions().empty(); ++i)
+            QTest::qWait(20);
+        SubmitAndExpectStored(before.student, 2);
+        const std::vector<demo::Submission> stored = server.Submissions();
+        EXPECT_EQ(stored[0].tag, stored[1].tag);
+        return;
+    }
+    EXPECT_TRUE(server.Submissions().empty());
+    SubmitAndExpectStored(before.student);
+}
+
+TEST_P(FaultMatrix, EveryFaultLeavesTheWindowWorkingAndThePaperInHandWithItsMarks) {
+    Open(kTwoPointQuestion);
+    if (GetParam() == Row::PageImages) {
+        LoadPaper();
+        cleanPicture = QSize(view().ImageWidth(), view().ImageHeight());
+        window->ActSetAllZero->trigger();
+        Key(Qt::Key_F8);
+    }
+    for (const char* name : kFaults) {
+        const QString fault = QString::fromLatin1(name);
+        const Expected expected = Cell(GetParam(), fault);
+        if (expected.outcome == Outcome::NotApplicable) continue;
+        SCOPED_TRACE(fault.toStdString());
+        server.ResetState();
+        server.ClearRequestLog();
+        prompt.calls.clear();
+        switch (GetParam()) {
+        case Row::Paper:
+            WalkPaper(fault, expected);
+            break;
+        case Row::PageImages:
+            WalkPageImages(fault, expected);
+            break;
+        case Row::CallBack:
+            WalkCallBack(fault, expected);
+            break;
+        case Row::Submission:
+            WalkSubmission(fault, expected);
+            break;
+        }
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, FaultMatrix,
+                         ::testing::Values(Row::Paper, Row::PageImages, Row::CallBack, Row::Submission),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             switch (info.param) {
+                             case Row::Paper:
+                                 return "Paper";
+                             case Row::PageImages:
+                                 return "PageImages";
+                             case Row::CallBack:
+                                 return "CallBack";
+                             case Row::Submission:
+                                 return "Submission";
+                             }
+                             return "";
+                         });
