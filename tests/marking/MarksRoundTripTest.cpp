@@ -24,8 +24,14 @@ namespace {
 
 const QString kOnePointQuestion = QStringLiteral("SX0301"); // mouse mode, one point 0..5, full mark 5
 
-// Every character that could cut a stored marks string or its history, then some that are harmless.
-const QString kTextCharacters = QStringLiteral("'\"!;|$&\r\n 好题步骤不全aX5-.,:%+#()?");
+// The characters of the seeded texts: every printable ASCII character (among them all that could cut a
+// stored marks string or its history), line breaks and some Chinese.
+const QString kTextCharacters = [] {
+    QString s = QStringLiteral("\r\n好题步骤不全");
+    for (char16_t c = 0x20; c <= 0x7e; ++c)
+        s += QChar(c);
+    return s;
+}();
 
 // A mark as a reader rebuilds it: its kind, the pixels it covers and what it reads. A score reads as
 // its value in decimal text; a line's direction is not part of it (the stored record has no field for it).
