@@ -2,7 +2,14 @@
 // question parameters, the paper (F5) and its page images, the call-back (F3) and the submission (F8).
 // After each fault the window goes on, says what it says for a failed request (mostly nothing), a paper
 // in hand keeps its scores and marks, and once the fault is gone F8 stores them on the server once.
+#include "app/UntChangePassword.h"
+#include "app/UntLogin.h"
 #include "tests/marking/MarksFixture.h"
+#include "views/UntOriPaper.h"
+#include "views/UntStaticUser.h"
+
+#include <QTimer>
+#include <QToolButton>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 using tallyra::test::kTwoPointQuestion;
@@ -90,24 +99,27 @@ const char* PathOf(Row row) {
 
 } // namespace
 
-class FaultMatrix : public MarkingWindowTest, public ::testing::WithParamInterface<Row> {
+class FaultsTest : public MarkingWindowTest {
 protected:
     void SetUp() override {
         MarkingWindowTest::SetUp();
         http.SetTimeouts({kTimeoutMs, kTimeoutMs, kTimeoutMs});
     }
 
-    // Sets the fault on the row's request (every image of a paper for the page images); a dropped
-    // connection is dropped twice, so that the client's own retry on a fresh connection fails too.
-    void Inject(Row row, const QString& fault) {
+    // Sets the fault on the request of `path` (on every one of them for images); a dropped connection
+    // is dropped twice, so that the client's own retry on a fresh connection fails too.
+    void Inject(const QString& path, const QString& fault) {
         if (fault == QStringLiteral("refused")) {
             context.BaseUrl = RefusingBaseUrl();
             return;
         }
         const QString kind = fault == QStringLiteral("delay") ? QString::fromLatin1(kLateAnswer) : fault;
-        const int times = row == Row::PageImages ? -1 : fault == QStringLiteral("drop") ? 2 : 1;
-        ASSERT_TRUE(server.SetFault(PathOf(row), kind, times)) << kind.toStdString();
+        const int times = path == QStringLiteral("/GetImageFile") ? -1
+                          : fault == QStringLiteral("drop")       ? 2
+                                                                  : 1;
+        ASSERT_TRUE(server.SetFault(path, kind, times)) << kind.toStdString();
     }
+    void Inject(Row row, const QString& fault) { Inject(QString::fromLatin1(PathOf(row)), fault); }
     void Mend() {
         server.ClearFaults();
         context.BaseUrl = server.BaseUrl();
@@ -169,6 +181,28 @@ protected:
         EXPECT_EQ(stored, copies);
     }
 
+    // Answers the next modal dialog of type D that opens (inside its exec()) by closing it.
+    template <class D> std::shared_ptr<bool> CloseWhenOpens() {
+        auto seen = std::make_shared<bool>(false);
+        auto* timer = new QTimer(window.get());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, seen] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<D*>(top);
+                if (!dialog || !dialog->isVisible()) continue;
+                *seen = true;
+                timer->deleteLater();
+                dialog->close();
+                return;
+            }
+        });
+        timer->start();
+        return seen;
+    }
+};
+
+class FaultMatrix : public FaultsTest, public ::testing::WithParamInterface<Row> {
+protected:
     void WalkPaper(const QString& fault, const Expected& expected);
     void WalkPageImages(const QString& fault, const Expected& expected);
     void WalkCallBack(const QString& fault, const Expected& expected);
@@ -309,3 +343,168 @@ INSTANTIATE_TEST_SUITE_P(Requests, FaultMatrix,
                              }
                              return "";
                          });
+
+namespace {
+
+// The faults of the answers and of the connection, without the image ones.
+const char* const kRequestFaults[] = {"500",   "status:302", "empty", "malformed",     "nodecl",
+                                      "delay", "refused",    "drop",  "wrong-encoding"};
+
+} // namespace
+
+// The windows around the marking loop, with a marked paper in hand all along: the whole answer sheet, the
+// statistics and the password change. Each says what its Part says for a failed request (the whole sheet
+// nothing, the statistics the error, the password dialog its failure) and the paper keeps its marks.
+TEST_F(FaultsTest, TheOtherWindowsSayWhatTheySayAndThePaperInHandKeepsItsMarks) {
+    Open(kTwoPointQuestion);
+    LoadPaper();
+    MarkPaper();
+    const InHand before = Hand();
+    const QString password = context.Password;
+
+    struct Request {
+        const char* path;
+        std::function<void()> act;
+        const char* failure;                  // the message of a failed request ("*": the error's text)
+        std::vector<const char*> served = {}; // the faults that do not keep it from being served
+        const char* success = "";             // the message when it is served
+    };
+    const Request requests[] = {
+        {"/GetInfoParam",
+         [&] {
+             auto seen = CloseWhenOpens<TFrmOriPaper>();
+             window->ActViewOri->trigger();
+             EXPECT_TRUE(*seen);
+         },
+         "",
+         {}},
+        {"/StaticUser",
+         [&] {
+             window->ActStaticUser->trigger();
+             if (auto* statistics = window->findChild<TFrmStaticUser*>()) statistics->close();
+         },
+         "*"},
+        {"/ChangePassword",
+         [&] {
+             window->ActChangePassword->trigger();
+             auto* dialog = window->findChild<TFrmChangePassword*>();
+             ASSERT_NE(dialog, nullptr);
+             dialog->OneNewPassWord->setText(QStringLiteral("5678"));
+             dialog->TwoNewPassWord->setText(QStringLiteral("5678"));
+             QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
+             dialog->close();
+         },
+         "密码修改失败!!",
+         {"nodecl"},
+         "密码修改成功!!"},
+    };
+    for (const Request& request : requests) {
+        for (const char* name : kRequestFaults) {
+            const QString fault = QString::fromLatin1(name);
+            SCOPED_TRACE(std::string(request.path) + " " + name);
+            const bool served =
+                std::find_if(request.served.begin(), request.served.end(), [&](const char* f) {
+                    return fault == QString::fromLatin1(f);
+                }) != request.served.end();
+            server.ResetState();
+            context.Password = password;
+            prompt.calls.clear();
+            Inject(QString::fromLatin1(request.path), fault);
+            request.act();
+            Mend();
+            const QString message = QString::fromUtf8(served ? request.success : request.failure);
+            if (message == QStringLiteral("*")) {
+                ASSERT_EQ(prompt.calls.size(), 1) << PromptTexts().join('|').toStdString();
+                EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
+            } else {
+                EXPECT_EQ(PromptTexts().join('|'), message);
+            }
+            if (QString::fromLatin1(request.path) == QStringLiteral("/ChangePassword")) {
+                EXPECT_EQ(context.Password, served ? QStringLiteral("5678") : password);
+            }
+            ExpectPaperInHand(before);
+        }
+    }
+    server.ResetState();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SubmitAndExpectStored(before.student);
+}
+
+// From opening to closing the workstation: question parameters that cannot be had say so and leave an
+// empty workstation whose F5 asks for them again; a call-back buffer that cannot be reset at the end
+// says so too.
+TEST_F(FaultsTest, ParametersAtOpenAndTheBufferResetAtCloseSayWhatFailed) {
+    for (const char* name : kRequestFaults) {
+        const QString fault = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        server.ResetState();
+        prompt.calls.clear();
+        context.ParamPermissionId.clear(); // as in a new run of the program
+        // Logged in, then the workstation opens on the question with its parameters' request faulted.
+        QFile config(dir.filePath(QStringLiteral("Config.InI")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[ViewPaper]\r\nPermissionId=" + kTwoPointQuestion.toLatin1() +
+                     "\r\nAutoLoadPaper=0\r\n");
+        config.close();
+        ASSERT_TRUE(
+            context.ValidateUser(QStringLiteral("marker"), QStringLiteral("1234"), QStringLiteral("P")));
+        Inject(QStringLiteral("/GetParam"), fault);
+        window = std::make_unique<TFrmMainWindow>(context);
+        window->resize(1200, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        Mend();
+        EXPECT_EQ(PromptTexts().join('|'), QStringLiteral("获取题组参数失败!"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->PaperLoaded);
+        prompt.calls.clear();
+        LoadPaper();
+        EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
+        MarkPaper();
+        SubmitAndExpectStored(context.StudentId);
+
+        Inject(QStringLiteral("/ResetBufferByUser"), fault);
+        window.reset();
+        Mend();
+        EXPECT_EQ(PromptTexts().join('|'), fault == QStringLiteral("nodecl")
+                                               ? QString()
+                                               : QStringLiteral("清除可以回评的缓冲记录失败!"));
+    }
+}
+
+// The login dialog against the demo server: an address that cannot be reached and an answer that cannot
+// be read each have their message, and the dialog stays for another try.
+TEST_F(FaultsTest, LoginSaysWhetherTheServerWasUnreachableOrItsAnswerUnreadable) {
+    TFrmLogin dialog{context};
+    dialog.show();
+    const QString unreachable = QStringLiteral("无法连接服务器 %1,请检查服务器IP和网络后再试");
+    const QString unreadable = QStringLiteral("服务器 %1 的应答无法识别,请检查服务器IP");
+    const std::map<QString, QString> expected = {
+        {"500", unreachable},      {"status:302", unreachable}, {"empty", unreadable},
+        {"malformed", unreadable}, {"nodecl", unreadable},      {"delay", unreachable},
+        {"refused", unreachable},  {"drop", unreachable},       {"wrong-encoding", unreadable},
+    };
+    for (const char* name : kRequestFaults) {
+        const QString fault = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        prompt.calls.clear();
+        Inject(QStringLiteral("/ValidateUser"), fault);
+        const QString address =
+            fault == QStringLiteral("refused") ? context.BaseUrl.mid(7) : server.Address();
+        dialog.ServerIP->setText(address);
+        dialog.edtUserName->setText(QStringLiteral("marker"));
+        dialog.edtPassWord->setText(QStringLiteral("1234"));
+        QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        Mend();
+        EXPECT_EQ(PromptTexts().join('|'), expected.at(fault).arg(address));
+        EXPECT_FALSE(context.LoggedIn);
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    prompt.calls.clear();
+    dialog.ServerIP->setText(server.Address());
+    QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+    EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
+    EXPECT_TRUE(context.LoggedIn);
+}
