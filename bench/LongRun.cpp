@@ -45,6 +45,9 @@ namespace {
 const QString kPermission = QStringLiteral("SX2001");
 // The marker's common scores for it, set once in the settings before the run.
 const QString kCommonScores = QStringLiteral("|0|1|2|3|4|5|6|");
+// Answers of the server that do not confirm an upload. (A "失败" body is no refusal to the workstation: the
+// body of the answer is not looked at.)
+const QStringList kRefusals = {QStringLiteral("500"), QStringLiteral("status:302"), QStringLiteral("empty")};
 const QStringList kPhrases = {QStringLiteral("书写工整"), QStringLiteral("步骤不全"), QStringLiteral("good")};
 
 long RssKb() {
@@ -192,6 +195,30 @@ public:
     }
 
     // After a submission: the paper is gone and the request went out; returns its values.
+    // After an upload the server refused: the paper and its marks are still in hand; F8 sends them again,
+    // the very same request.
+    void SubmitAgain(const QString& student) {
+        const int objects = View().ObjectCount();
+        if (!window_.PaperLoaded || ctx_.StudentId != student || objects == 0 || !prompt_.calls.size() ||
+            prompt_.calls.last().text != QStringLiteral("交卷出错"))
+            Fail(QStringLiteral("a refused upload lost paper ") + student + QStringLiteral(": ") + Prompts() +
+                 QStringLiteral(" loaded=%1 student=%2 objects=%3 log=%4")
+                     .arg(window_.PaperLoaded)
+                     .arg(ctx_.StudentId)
+                     .arg(objects)
+                     .arg(server_.RequestLog().join(QLatin1Char('\n'))));
+        QStringList sent;
+        for (const QString& line : server_.RequestLog())
+            if (line.startsWith(QStringLiteral("GET /SaveSymbol?"))) sent.append(line);
+        prompt_.calls.clear();
+        Key(Qt::Key_F8);
+        for (const QString& line : server_.RequestLog())
+            if (line.startsWith(QStringLiteral("GET /SaveSymbol?"))) sent.append(line);
+        // sent: the refused request, then the log again with it and the new one.
+        if (sent.size() != 3 || sent[0] != sent[2])
+            Fail(QStringLiteral("F8 after a refused upload sent other marks for ") + student);
+    }
+
     std::map<QString, QString> Submitted(const QString& student) {
         if (window_.PaperLoaded || !ctx_.StudentId.isEmpty())
             Fail(QStringLiteral("paper ") + student + QStringLiteral(" was not submitted: ") + Prompts());
@@ -282,7 +309,7 @@ int main(int argc, char** argv) {
 
     std::map<QString, Given> given; // by student: what the marker gave last
     std::vector<Sample> samples;
-    int submissions = 0, callBacks = 0, mouseScored = 0, annotated = 0;
+    int submissions = 0, callBacks = 0, mouseScored = 0, annotated = 0, refusedUploads = 0;
     clock.restart();
     {
         TFrmMainWindow window(ctx);
@@ -311,11 +338,20 @@ int main(int argc, char** argv) {
                 m.Annotate(i);
                 ++annotated;
             }
+            // Now and then the server refuses the upload once.
+            const bool refused = i % 25 == 12;
+            if (refused)
+                server.SetFault(QStringLiteral("/SaveSymbol"), kRefusals[(i / 25) % int(kRefusals.size())],
+                                1);
             if (g.mouse) {
                 m.PlaceScores({{0, g.a}, {1, g.b}});
                 ++mouseScored;
             } else {
                 m.TypeScores(g.a, g.b, i % 2 == 0);
+            }
+            if (refused) {
+                m.SubmitAgain(student);
+                ++refusedUploads;
             }
             const auto sent = m.Submitted(student);
             g.sentMark = sent.at(QStringLiteral("Mark"));
@@ -416,8 +452,9 @@ int main(int argc, char** argv) {
     const bool storeOk = mismatches == 0 && sentWrong == 0 && extra == 0 && int(given.size()) == papers &&
                          int(stored.size()) == submissions;
     std::printf("\n%d papers in %.1f s (%.2f s a paper): %d typed, %d placed with the mouse, %d annotated, "
-                "%d called back and submitted again\n",
-                papers, seconds, seconds / papers, papers - mouseScored, mouseScored, annotated, callBacks);
+                "%d called back and submitted again, %d uploads refused once and sent again\n",
+                papers, seconds, seconds / papers, papers - mouseScored, mouseScored, annotated, callBacks,
+                refusedUploads);
     std::printf("memory: %.1f MB with the window open, %.1f MB at paper %d, %.1f MB at paper %d; "
                 "highest after paper %d %.1f MB above it (bound %.1f MB): %s\n",
                 samples.front().rssKb / 1024.0, settledKb / 1024.0, settled, samples.back().rssKb / 1024.0,
