@@ -4,6 +4,7 @@
 // in hand keeps its scores and marks, and once the fault is gone F8 stores them on the server once.
 #include "app/UntChangePassword.h"
 #include "app/UntLogin.h"
+#include "marking/UntViewPaperConfig.h"
 #include "tests/marking/MarksFixture.h"
 #include "views/UntOriPaper.h"
 #include "views/UntStaticUser.h"
@@ -181,17 +182,19 @@ protected:
         EXPECT_EQ(stored, copies);
     }
 
-    // Answers the next modal dialog of type D that opens (inside its exec()) by closing it.
-    template <class D> std::shared_ptr<bool> CloseWhenOpens() {
+    // Answers the next modal dialog of type D that opens (inside its exec()) and closes it.
+    template <class D> std::shared_ptr<bool> CloseWhenOpens(std::function<void(D&)> answer = {}) {
         auto seen = std::make_shared<bool>(false);
         auto* timer = new QTimer(window.get());
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, seen] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, answer] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<D*>(top);
                 if (!dialog || !dialog->isVisible()) continue;
                 *seen = true;
+                timer->stop();
                 timer->deleteLater();
+                if (answer) answer(*dialog);
                 dialog->close();
                 return;
             }
@@ -365,9 +368,10 @@ TEST_F(FaultsTest, TheOtherWindowsSayWhatTheySayAndThePaperInHandKeepsItsMarks) 
     struct Request {
         const char* path;
         std::function<void()> act;
-        const char* failure;                  // the message of a failed request ("*": the error's text)
-        std::vector<const char*> served = {}; // the faults that do not keep it from being served
-        const char* success = "";             // the message when it is served
+        const char* failure;                   // the message of a failed request ("*": the error's text)
+        std::vector<const char*> served = {};  // the faults that do not keep it from being served
+        const char* success = "";              // the message when it is served
+        const char* failedTransport = nullptr; // the message when no answer came, if another
     };
     const Request requests[] = {
         {"/GetInfoParam",
@@ -383,6 +387,19 @@ TEST_F(FaultsTest, TheOtherWindowsSayWhatTheySayAndThePaperInHandKeepsItsMarks) 
              window->ActStaticUser->trigger();
              if (auto* statistics = window->findChild<TFrmStaticUser*>()) statistics->close();
          },
+         "*"},
+        // The settings saved as they are: a failed transport is the error report's, an answer that
+        // does not hold the buffer size the dialog's own message.
+        {"/SavePersonConfig",
+         [&] {
+             auto seen = CloseWhenOpens<TFrmViewPaperConfig>(
+                 [](TFrmViewPaperConfig& d) { QTest::mouseClick(d.BtnSave, Qt::LeftButton); });
+             window->ActViewPaperConfig->trigger();
+             EXPECT_TRUE(*seen);
+         },
+         "保存评卷设置失败!",
+         {"wrong-encoding"},
+         "",
          "*"},
         {"/ChangePassword",
          [&] {
@@ -412,7 +429,13 @@ TEST_F(FaultsTest, TheOtherWindowsSayWhatTheySayAndThePaperInHandKeepsItsMarks) 
             Inject(QString::fromLatin1(request.path), fault);
             request.act();
             Mend();
-            const QString message = QString::fromUtf8(served ? request.success : request.failure);
+            const bool noAnswer = fault == QStringLiteral("500") || fault == QStringLiteral("status:302") ||
+                                  fault == QStringLiteral("delay") || fault == QStringLiteral("refused") ||
+                                  fault == QStringLiteral("drop");
+            const QString message =
+                QString::fromUtf8(served                                ? request.success
+                                  : noAnswer && request.failedTransport ? request.failedTransport
+                                                                        : request.failure);
             if (message == QStringLiteral("*")) {
                 ASSERT_EQ(prompt.calls.size(), 1) << PromptTexts().join('|').toStdString();
                 EXPECT_EQ(prompt.calls[0].title, QStringLiteral("提示信息"));
@@ -424,6 +447,22 @@ TEST_F(FaultsTest, TheOtherWindowsSayWhatTheySayAndThePaperInHandKeepsItsMarks) 
             }
             ExpectPaperInHand(before);
         }
+    }
+    // The whole answer sheet's pages under every fault an image can have: still no message.
+    for (const char* name : kFaults) {
+        const QString fault = QString::fromLatin1(name);
+        if (fault == QStringLiteral("refused") || fault == QStringLiteral("nodecl")) continue;
+        SCOPED_TRACE(std::string("whole sheet /GetImageFile ") + name);
+        prompt.calls.clear();
+        server.ClearRequestLog();
+        Inject(QStringLiteral("/GetImageFile"), fault);
+        auto seen = CloseWhenOpens<TFrmOriPaper>();
+        window->ActViewOri->trigger();
+        Mend();
+        EXPECT_TRUE(*seen);
+        EXPECT_FALSE(Requests(QStringLiteral("/GetImageFile")).isEmpty());
+        EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
+        ExpectPaperInHand(before);
     }
     server.ResetState();
     QApplication::setActiveWindow(window.get());
