@@ -7,11 +7,12 @@
 // The marker loads with F5, scores by keyboard (types into the focused score edit, Enter; the last Enter
 // asks for confirmation) or by mouse (F11 to mouse mode, a common-score button, a click into the knowledge
 // point's frame), now and then writes a phrase or draws a cross, submits with F8 or the last Enter, and
-// every 20 papers calls a recent paper back (F3) and submits it again with changed marks.
+// every 20 papers calls a recent paper back (F3) and submits it again with changed marks; every 25 papers
+// the server refuses an upload once and F8 sends it again.
 // The demo server runs in this process on its own threads, with every page image made before the run so
 // that its memory stays as it is while the client is measured.
 //
-//   tallyra-long-run [--papers 500] [--bound-mb 10] [--every 50]
+//   tallyra-long-run [--papers 500] [--bound-mb 10] [--every 50] [--permission SX2001|SX1702]
 #include "marking/UntMainWindow.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Http.h"
@@ -41,9 +42,7 @@
 
 namespace {
 
-// Two knowledge points (0..4 and 0..6): scored by keyboard or by mouse, no earlier turns on the paper.
-const QString kPermission = QStringLiteral("SX2001");
-// The marker's common scores for it, set once in the settings before the run.
+// The marker's common scores, set once in the settings before the run.
 const QString kCommonScores = QStringLiteral("|0|1|2|3|4|5|6|");
 // Answers of the server that do not confirm an upload. (A "失败" body is no refusal to the workstation: the
 // body of the answer is not looked at.)
@@ -83,13 +82,40 @@ std::map<QString, QString> RequestValues(const QString& line) {
 
 // What the marker gave one paper, and what the workstation sent for it.
 struct Given {
-    int a = 0, b = 0;   // the scores of the two knowledge points
-    bool mouse = false; // placed with the mouse (else typed at the anchors)
+    std::vector<int> scores; // each knowledge point's score
+    bool mouse = false;      // placed with the mouse (else typed at the anchors)
     int submissions = 0;
     QString sentMark, sentSubmarks, sentTag;
-    double Mark() const { return a + b; }
-    QString Submarks() const { return QStringLiteral("1:%1|2:%2|").arg(a).arg(b); }
+    double Mark() const {
+        double sum = 0;
+        for (const int score : scores)
+            sum += score;
+        return sum;
+    }
+    QString Submarks(const demo::Permission& p) const {
+        QString text;
+        for (size_t i = 0; i < scores.size(); ++i)
+            text += p.points[i].subId + QLatin1Char(':') + QString::number(scores[i]) + QLatin1Char('|');
+        return text;
+    }
 };
+
+// The scores the paper comes with: those of the last earlier turn standing at the anchors (the workstation
+// shows that turn's marks on a paper marked in turns; a score placed with the mouse adds to them).
+std::vector<int> ScoresAtAnchors(const demo::DataSet& data, const demo::Permission& p,
+                                 const QString& student) {
+    std::vector<int> scores(p.points.size(), 0);
+    const std::vector<demo::Turn> turns = data.EarlierTurns(p.questionId, student);
+    if (turns.empty() || p.markTimes < 2) return scores;
+    for (const QString& record : turns.back().tag.split(QLatin1Char('!'), Qt::SkipEmptyParts)) {
+        const QStringList f = record.split(QLatin1Char(';'));
+        if (f.size() != 4 || f[0] != QStringLiteral("0")) continue;
+        for (size_t i = 0; i < p.points.size(); ++i)
+            if (f[1].toInt() == p.points[i].scoreX && f[2].toInt() == p.points[i].scoreY)
+                scores[i] = f[3].toInt();
+    }
+    return scores;
+}
 
 class Marker {
 public:
@@ -155,14 +181,16 @@ public:
     // Scores typed into the edits: the first edit gets the focus as by Tab (its text selected, so typing
     // replaces a recalled score), each score then Enter; the last one either Enter and the confirmation,
     // or F8.
-    void TypeScores(int a, int b, bool enterSubmits) {
+    void TypeScores(const std::vector<int>& scores, bool enterSubmits) {
         ToMode(0);
         window_.ScoreEdits[0]->setFocus(Qt::TabFocusReason);
-        Type(QString::number(a));
-        Key(Qt::Key_Return);
-        if (QApplication::focusWidget() != window_.ScoreEdits[1])
-            Fail(QStringLiteral("Enter did not move to the second score: ") + Prompts());
-        Type(QString::number(b));
+        for (size_t i = 0; i + 1 < scores.size(); ++i) {
+            Type(QString::number(scores[i]));
+            Key(Qt::Key_Return);
+            if (QApplication::focusWidget() != window_.ScoreEdits[int(i) + 1])
+                Fail(QStringLiteral("Enter did not move to the next score: ") + Prompts());
+        }
+        Type(QString::number(scores.back()));
         if (enterSubmits)
             Key(Qt::Key_Return);
         else
@@ -266,7 +294,12 @@ int main(int argc, char** argv) {
         QStringLiteral("mb"), QStringLiteral("10"));
     const QCommandLineOption everyOption(QStringLiteral("every"), QStringLiteral("Papers between samples."),
                                          QStringLiteral("n"), QStringLiteral("50"));
-    parser.addOptions({papersOption, boundOption, everyOption});
+    const QCommandLineOption permissionOption(
+        QStringLiteral("permission"),
+        QStringLiteral("The permission marked: SX2001 (two points, no earlier marks) or SX1702 (three points "
+                       "on two pages, the earlier turn's marks on the paper)."),
+        QStringLiteral("id"), QStringLiteral("SX2001"));
+    parser.addOptions({papersOption, boundOption, everyOption, permissionOption});
     parser.process(app);
     const int papers = std::max(1, parser.value(papersOption).toInt());
     const double boundMb = parser.value(boundOption).toDouble();
@@ -282,17 +315,22 @@ int main(int argc, char** argv) {
     demo::DemoServer server(options);
     QString error;
     if (!server.Start(&error)) Fail(QStringLiteral("demo server: ") + error);
+    const QString permissionId = parser.value(permissionOption);
+    const demo::Permission* found = server.Data().FindPermission(permissionId);
+    if (!found || found->cutMode == QStringLiteral("单图"))
+        Fail(QStringLiteral("no permission with knowledge points in frames: ") + permissionId);
+    const demo::Permission& permission = *found;
     std::printf("long run: %d papers of %s, demo server with %d students, page images made in %.1f s "
                 "(the server and its images take %.1f MB)\n",
-                papers, qPrintable(kPermission), int(server.Data().students.size()), clock.elapsed() / 1000.0,
-                (RssKb() - beforeServerKb) / 1024.0);
+                papers, qPrintable(permissionId), int(server.Data().students.size()),
+                clock.elapsed() / 1000.0, (RssKb() - beforeServerKb) / 1024.0);
     std::fflush(stdout);
 
     QTemporaryDir folder;
     TFrmMainWindow::SetLocalFileFolder(folder.path());
     QFile config(folder.filePath(QStringLiteral("Config.InI")));
     if (!config.open(QIODevice::WriteOnly)) Fail(QStringLiteral("Config.InI"));
-    config.write("[ViewPaper]\r\nPermissionId=" + kPermission.toLatin1() + "\r\nAutoLoadPaper=0\r\n");
+    config.write("[ViewPaper]\r\nPermissionId=" + permissionId.toLatin1() + "\r\nAutoLoadPaper=0\r\n");
     config.close();
 
     platform::HttpClient http;
@@ -303,7 +341,7 @@ int main(int argc, char** argv) {
     ctx.SystemType = QStringLiteral("P");
     if (!ctx.ValidateUser(QStringLiteral("marker"), QStringLiteral("1234"), QStringLiteral("P")))
         Fail(QStringLiteral("login failed"));
-    ctx.PermissionId = kPermission;
+    ctx.PermissionId = permissionId;
     if (!ctx.SavePersonConfig(kCommonScores, 10)) Fail(QStringLiteral("the common scores were not kept"));
     platform::ScriptedPrompt prompt; // every confirmation answered OK
 
@@ -317,7 +355,8 @@ int main(int argc, char** argv) {
         window.show();
         QApplication::setActiveWindow(&window);
         if (!QTest::qWaitForWindowExposed(&window)) Fail(QStringLiteral("window not shown"));
-        if (window.ScoreEdits.size() != 2) Fail(QStringLiteral("expected two score edits"));
+        if (window.ScoreEdits.size() != int(permission.points.size()))
+            Fail(QStringLiteral("one score edit for each knowledge point expected"));
         Marker m(window, ctx, server, prompt);
         samples.push_back({0, 0, RssKb()});
 
@@ -332,8 +371,16 @@ int main(int argc, char** argv) {
                 Fail(QStringLiteral("paper ") + student + QStringLiteral(" came twice"));
             Given g;
             g.mouse = i % 3 == 2;
-            g.a = (i * 3) % 5;     // 0..4
-            g.b = (i * 5 + 1) % 6; // 0..5: a call-back may add one
+            // Scores below each point's full mark (a call-back may add one); placed with the mouse they add
+            // to the scores the paper came with.
+            const std::vector<int> came = ScoresAtAnchors(server.Data(), permission, student);
+            std::vector<std::pair<int, int>> placed;
+            for (size_t k = 0; k < came.size(); ++k) {
+                const int room = int(permission.points[k].maxScore) - (g.mouse ? came[k] : 0);
+                const int score = (i * int(2 * k + 3) + int(k)) % std::max(room, 1);
+                placed.push_back({int(k), score});
+                g.scores.push_back(score + (g.mouse ? came[k] : 0));
+            }
             if (i % 5 == 4 || i % 7 == 6) {
                 m.Annotate(i);
                 ++annotated;
@@ -344,10 +391,10 @@ int main(int argc, char** argv) {
                 server.SetFault(QStringLiteral("/SaveSymbol"), kRefusals[(i / 25) % int(kRefusals.size())],
                                 1);
             if (g.mouse) {
-                m.PlaceScores({{0, g.a}, {1, g.b}});
+                m.PlaceScores(placed);
                 ++mouseScored;
             } else {
-                m.TypeScores(g.a, g.b, i % 2 == 0);
+                m.TypeScores(g.scores, i % 2 == 0);
             }
             if (refused) {
                 m.SubmitAgain(student);
@@ -376,13 +423,17 @@ int main(int argc, char** argv) {
                     Fail(QStringLiteral("F3 brought no paper of this marker back: ") + m.Prompts());
                 Given& r = given[back];
                 if (r.mouse) {
-                    // One point more on the second knowledge point, placed with the mouse.
-                    m.PlaceScores({{1, 1}});
-                    r.b += 1;
+                    // One point more on the last knowledge point that has room for it, placed with the mouse.
+                    int k = int(r.scores.size()) - 1;
+                    while (k > 0 && r.scores[size_t(k)] >= int(permission.points[size_t(k)].maxScore))
+                        --k;
+                    const int more = r.scores[size_t(k)] < int(permission.points[size_t(k)].maxScore) ? 1 : 0;
+                    m.PlaceScores({{k, more}});
+                    r.scores[size_t(k)] += more;
                 } else {
-                    r.a = (r.a + 2) % 5;
-                    r.b = (r.b + 3) % 7;
-                    m.TypeScores(r.a, r.b, i % 40 == 19);
+                    for (size_t k = 0; k < r.scores.size(); ++k)
+                        r.scores[k] = (r.scores[k] + 2 + int(k)) % (int(permission.points[k].maxScore) + 1);
+                    m.TypeScores(r.scores, i % 40 == 19);
                 }
                 const auto again = m.Submitted(back);
                 r.sentMark = again.at(QStringLiteral("Mark"));
@@ -415,15 +466,15 @@ int main(int argc, char** argv) {
     int mismatches = 0, sentWrong = 0;
     for (const auto& [student, g] : given) {
         // What the workstation sent must be what the marker gave.
-        if (g.sentSubmarks != g.Submarks() || g.sentMark.toDouble() != g.Mark()) {
+        if (g.sentSubmarks != g.Submarks(permission) || g.sentMark.toDouble() != g.Mark()) {
             if (++sentWrong <= 5)
                 std::printf("  sent wrong %s: Mark=%s Submarks=%s, given %g %s\n", qPrintable(student),
                             qPrintable(g.sentMark), qPrintable(g.sentSubmarks), g.Mark(),
-                            qPrintable(g.Submarks()));
+                            qPrintable(g.Submarks(permission)));
         }
         const auto it = latest.find(student);
         const bool same = it != latest.end() && it->second.mark == g.Mark() &&
-                          it->second.submarks == g.Submarks() && it->second.tag == g.sentTag &&
+                          it->second.submarks == g.Submarks(permission) && it->second.tag == g.sentTag &&
                           count[student] == g.submissions;
         if (!same && ++mismatches <= 5) {
             if (it == latest.end())
@@ -432,8 +483,8 @@ int main(int argc, char** argv) {
                 std::printf("  store differs %s: Mark=%g Submarks=%s Tag=%s (%d stored), given %g %s Tag=%s "
                             "(%d sent)\n",
                             qPrintable(student), it->second.mark, qPrintable(it->second.submarks),
-                            qPrintable(it->second.tag), count[student], g.Mark(), qPrintable(g.Submarks()),
-                            qPrintable(g.sentTag), g.submissions);
+                            qPrintable(it->second.tag), count[student], g.Mark(),
+                            qPrintable(g.Submarks(permission)), qPrintable(g.sentTag), g.submissions);
         }
     }
     const int extra = int(latest.size()) - int(given.size());
