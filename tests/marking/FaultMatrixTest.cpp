@@ -1,16 +1,21 @@
-// Every request of the marking loop under every fault the network or the server can throw at it: the
-// question parameters, the paper (F5) and its page images, the call-back (F3) and the submission (F8).
-// After each fault the window goes on, says what it says for a failed request (mostly nothing), a paper
-// in hand keeps its scores and marks, and once the fault is gone F8 stores them on the server once.
+// Every request the client sends under every fault the network or the server can throw at it. The marking
+// loop first: the paper (F5) and its page images, the call-back (F3) and the submission (F8); then the
+// question parameters at open, the buffer reset at close, the whole answer sheet, statistics, settings,
+// password change, login and the commentary viewer. After each fault the window goes on, says what it says
+// for a failed request (mostly nothing), a paper in hand keeps its scores and marks, and once the fault is
+// gone F8 stores them on the server once.
 #include "app/UntChangePassword.h"
 #include "app/UntLogin.h"
 #include "marking/UntViewPaperConfig.h"
 #include "tests/marking/MarksFixture.h"
 #include "views/UntOriPaper.h"
 #include "views/UntStaticUser.h"
+#include "views/UntViewTeach.h"
 
+#include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -112,6 +117,8 @@ protected:
     void Inject(const QString& path, const QString& fault) {
         if (fault == QStringLiteral("refused")) {
             context.BaseUrl = RefusingBaseUrl();
+            savedAddress = context.ServerAddress;
+            if (!savedAddress.isEmpty()) context.ServerAddress = context.BaseUrl.mid(7); // the commentary's
             return;
         }
         const QString kind = fault == QStringLiteral("delay") ? QString::fromLatin1(kLateAnswer) : fault;
@@ -124,7 +131,9 @@ protected:
     void Mend() {
         server.ClearFaults();
         context.BaseUrl = server.BaseUrl();
+        if (!savedAddress.isEmpty()) context.ServerAddress = savedAddress;
     }
+    QString savedAddress;
 
     // Full marks typed in and a line drawn: the paper in hand carries scores and a mark of its own.
     void MarkPaper() {
@@ -546,4 +555,61 @@ TEST_F(FaultsTest, LoginSaysWhetherTheServerWasUnreachableOrItsAnswerUnreadable)
     QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
     EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
     EXPECT_TRUE(context.LoggedIn);
+}
+
+// The commentary viewer walked from subject to a student's answer with one of its requests faulted: no
+// request of it shows a message, the window stays, and with the fault gone the same walk shows the answer.
+TEST_F(FaultsTest, TheCommentaryViewerSaysNothingAndGoesOn) {
+    context.ServerAddress = server.Address();
+    context.SystemType = QStringLiteral("D");
+    ASSERT_TRUE(
+        context.ValidateUser(QStringLiteral("reviewer"), QStringLiteral("1234"), QStringLiteral("D")));
+    const auto pick = [](QComboBox* box, int index) {
+        if (index < 0 || index >= box->count()) return;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    // Subject, class, question group "SX17", second student; the picture shown at the end.
+    const auto walk = [&](TFrmViewTech& w) {
+        w.show();
+        pick(w.ComboBoxSubject, 0);
+        pick(w.ComboBoxClass, 0);
+        for (int i = 0; i < w.QuestionList.size(); ++i)
+            if (w.QuestionList[i].QuestionId == QStringLiteral("SX17")) pick(w.ComboBoxQuestionId, i);
+        if (w.ListView->topLevelItemCount() > 1) w.ListView->setCurrentItem(w.ListView->topLevelItem(1));
+        return w.ImageEnVect->Image().size();
+    };
+    QSize answer;
+    {
+        TFrmViewTech clean(context);
+        answer = walk(clean);
+    }
+    ASSERT_FALSE(answer.isEmpty());
+
+    const char* const paths[] = {"/QuerySubject", "/QueryClass",      "/QueryQuestion",
+                                 "/GetCutParam",  "/QueryStQuestion", "/GetImageFile"};
+    for (const char* path : paths) {
+        for (const char* name : kFaults) {
+            const QString fault = QString::fromLatin1(name);
+            if (fault.endsWith(QStringLiteral("-jpeg")) && QString::fromLatin1(path) != "/GetImageFile")
+                continue;
+            SCOPED_TRACE(std::string(path) + " " + name);
+            prompt.calls.clear();
+            server.ClearRequestLog();
+            Inject(QString::fromLatin1(path), fault);
+            {
+                TFrmViewTech w(context);
+                walk(w);
+                EXPECT_TRUE(w.isVisible());
+            }
+            Mend();
+            EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
+            if (fault != QStringLiteral("refused")) {
+                EXPECT_FALSE(Requests(QString::fromLatin1(path)).isEmpty()) << "the fault was met";
+            }
+        }
+    }
+    TFrmViewTech again(context);
+    EXPECT_EQ(walk(again), answer);
+    EXPECT_TRUE(prompt.calls.isEmpty()) << PromptTexts().join('|').toStdString();
 }
