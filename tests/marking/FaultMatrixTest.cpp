@@ -58,7 +58,7 @@ QString RefusingBaseUrl() {
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
-enum class Row { Paper, PageImages, CallBack, Submission };
+enum class Row { Paper, PageImages, CallBack, CallBackImages, Submission };
 
 // What a cell shows. Failed: the request failed and the window says `message` (or nothing); Served:
 // the fault did not keep the request from being served; Late: the answer came past the time-out from a
@@ -83,6 +83,7 @@ Expected Cell(Row row, const QString& fault) {
         {Row::Paper,          {F,  F,  F,    F,   F,     S,  L,    F,      F,   N,    N,      N}},
         {Row::PageImages,     {F,  F,  F,    F,   N,     N,  F,    N,      F,   F,    F,      F}},
         {Row::CallBack,       {F,  F,  F,    F,   F,     F,  L,    F,      F,   N,    N,      N}},
+        {Row::CallBackImages, {F,  F,  F,    F,   N,     N,  F,    N,      F,   F,    F,      F}},
         {Row::Submission,     {U,  U,  U,    S,   S,     S,  UL,   U,      U,   N,    N,      N}},
     };
     // clang-format on
@@ -94,6 +95,7 @@ const char* PathOf(Row row) {
     case Row::Paper:
         return "/GetQuestion";
     case Row::PageImages:
+    case Row::CallBackImages:
         return "/GetImageFile";
     case Row::CallBack:
         return "/CallBack";
@@ -218,6 +220,7 @@ protected:
     void WalkPaper(const QString& fault, const Expected& expected);
     void WalkPageImages(const QString& fault, const Expected& expected);
     void WalkCallBack(const QString& fault, const Expected& expected);
+    void WalkCallBackImages(const QString& fault, const Expected& expected);
     void WalkSubmission(const QString& fault, const Expected& expected);
 
     QSize cleanPicture;
@@ -275,6 +278,28 @@ void FaultMatrix::WalkCallBack(const QString& fault, const Expected& expected) {
     EXPECT_EQ(server.Submissions().size(), 2u) << "the paper called back for was not stored again";
 }
 
+// F3 whose page images fail: the paper comes back all the same, with its scores and marks drawn on white
+// strips, and goes again as marked.
+void FaultMatrix::WalkCallBackImages(const QString& fault, const Expected& expected) {
+    LoadPaper();
+    MarkPaper();
+    const InHand marked = Hand();
+    SubmitAndExpectStored(marked.student);
+
+    prompt.calls.clear();
+    Inject(GetParam(), fault);
+    Key(Qt::Key_F3);
+    Mend();
+    EXPECT_EQ(PromptTexts().join('|'), QString::fromUtf8(expected.message));
+    EXPECT_FALSE(Requests(QStringLiteral("/GetImageFile")).isEmpty());
+    ASSERT_TRUE(window->PaperLoaded);
+    EXPECT_EQ(Hand(), marked) << "the same paper, picture size, marks and total";
+    EXPECT_EQ(window->LineCount, 1);
+    SubmitAndExpectStored(marked.student, 2);
+    const std::vector<demo::Submission> stored = server.Submissions();
+    EXPECT_EQ(stored[0].tag, stored[1].tag);
+}
+
 // F8 with a marked paper in hand: a failed upload says so and keeps everything; the next F8 stores it.
 void FaultMatrix::WalkSubmission(const QString& fault, const Expected& expected) {
     LoadPaper();
@@ -308,7 +333,7 @@ void FaultMatrix::WalkSubmission(const QString& fault, const Expected& expected)
 
 TEST_P(FaultMatrix, EveryFaultLeavesTheWindowWorkingAndThePaperInHandWithItsMarks) {
     Open(kTwoPointQuestion);
-    if (GetParam() == Row::PageImages) {
+    if (GetParam() == Row::PageImages || GetParam() == Row::CallBackImages) {
         LoadPaper();
         cleanPicture = QSize(view().ImageWidth(), view().ImageHeight());
         window->ActSetAllZero->trigger();
@@ -332,6 +357,9 @@ TEST_P(FaultMatrix, EveryFaultLeavesTheWindowWorkingAndThePaperInHandWithItsMark
         case Row::CallBack:
             WalkCallBack(fault, expected);
             break;
+        case Row::CallBackImages:
+            WalkCallBackImages(fault, expected);
+            break;
         case Row::Submission:
             WalkSubmission(fault, expected);
             break;
@@ -341,7 +369,8 @@ TEST_P(FaultMatrix, EveryFaultLeavesTheWindowWorkingAndThePaperInHandWithItsMark
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, FaultMatrix,
-                         ::testing::Values(Row::Paper, Row::PageImages, Row::CallBack, Row::Submission),
+                         ::testing::Values(Row::Paper, Row::PageImages, Row::CallBack, Row::CallBackImages,
+                                           Row::Submission),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              switch (info.param) {
                              case Row::Paper:
@@ -350,6 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, FaultMatrix,
                                  return "PageImages";
                              case Row::CallBack:
                                  return "CallBack";
+                             case Row::CallBackImages:
+                                 return "CallBackImages";
                              case Row::Submission:
                                  return "Submission";
                              }
