@@ -44,9 +44,9 @@ namespace {
 
 // The marker's common scores, set once in the settings before the run.
 const QString kCommonScores = QStringLiteral("|0|1|2|3|4|5|6|");
-// Answers of the server that do not confirm an upload. (A "失败" body is no refusal to the workstation: the
-// body of the answer is not looked at.)
-const QStringList kRefusals = {QStringLiteral("500"), QStringLiteral("status:302"), QStringLiteral("empty")};
+// Answers of the server that do not confirm an upload (an "error" is the server's own "失败").
+const QStringList kRefusals = {QStringLiteral("500"), QStringLiteral("status:302"), QStringLiteral("empty"),
+                               QStringLiteral("error")};
 const QStringList kPhrases = {QStringLiteral("书写工整"), QStringLiteral("步骤不全"), QStringLiteral("good")};
 
 long RssKb() {

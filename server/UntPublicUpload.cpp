@@ -1,4 +1,5 @@
 // Uploads: scores and marks, personal settings, call-back buffer reset, password change.
+#include "platform/core/Gbk.h"
 #include "platform/core/Prompt.h"
 #include "server/TextRules.h"
 #include "server/UntPublic.h"
@@ -14,10 +15,12 @@ bool TPublicFuctionObject::SaveSymbol(const QString& submarks, const QString& ta
         "&Tag=" + EncodeValue(tag) + "&IsExceptional=" + EncodeValue(isExceptional) +
         "&Description=" + EncodeValue(description) + "&OperMac=" + EncodeValue(OperMac);
     try {
-        // What the answer says is not judged, but an answer without a word is none: the server that
-        // stores the scores says so, and a paper given up on an empty answer would lose its marks.
-        if (TrimBlanks(QString::fromLatin1(StripLineBreaks(Http().Get(url)))).isEmpty())
-            throw std::runtime_error("empty answer");
+        // What the answer says is not judged, except that an answer without a word is none (the server that
+        // stores the scores says so) and the server's own word for a refusal, "失败", is a refusal: a paper
+        // given up on either would lose its marks.
+        static const QByteArray refused = platform::ToGbk(QStringLiteral("失败"));
+        const QByteArray answer = StripLineBreaks(Http().Get(url)).trimmed();
+        if (answer.isEmpty() || answer == refused) throw std::runtime_error("no stored answer");
         return true;
     } catch (const std::exception&) {
         platform::Prompt::Current().Ask(QStringLiteral("交卷出错"));

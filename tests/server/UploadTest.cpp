@@ -34,14 +34,15 @@ TEST_F(ServerContextTest, SaveSymbolUrls) {
     EXPECT_EQ(ctx.StudentId, QStringLiteral("K3A7Q9"));
 }
 
-// What the answer says is not read, so its status tells: a redirect stored nothing either; and an answer
-// without a word (an empty 200 or a 204) confirms nothing.
+// What the answer says is not read, so its status tells: a redirect stored nothing either; an answer
+// without a word (an empty 200 or a 204) confirms nothing, and the server's "失败" is a refusal.
 TEST_F(ServerContextTest, SaveSymbolFailureShowsOneMessage) {
     platform::HttpClient slow(platform::HttpTimeouts{1000, 150, 150});
     for (const LoopbackServer::Answer& bad :
          {LoopbackServer::Status(301, "moved"), LoopbackServer::Status(302, "found"),
           LoopbackServer::Status(404), LoopbackServer::Status(500), LoopbackServer::Delayed(2000),
-          LoopbackServer::Status(204), LoopbackServer::Text(QStringLiteral(" \r\n"))}) {
+          LoopbackServer::Status(204), LoopbackServer::Text(QStringLiteral(" \r\n")),
+          LoopbackServer::Text(QStringLiteral(" 失败\r\n"))}) {
         server.SetAnswer("/SaveSymbol", bad);
         platform::ScriptedPrompt prompt;
         TPublicFuctionObject c(slow, xml);
