@@ -3,6 +3,7 @@
 // one after the other on the same context, as the client does. None of them may throw, and what they keep
 // must stay within the bounds the windows rely on.
 #include "FuzzSupport.h"
+#include "platform/core/Prompt.h"
 #include "platform/core/XmlDocument.h"
 #include "server/TurnRecords.h"
 #include "server/UntPublic.h"
@@ -98,6 +99,11 @@ void RunRequests(const QByteArray& body) {
     }
     (void)c.GetInfoParam();
 
+    // The score upload judges only whether the answer says anything; a blank one is told, once.
+    platform::ScriptedPrompt prompt;
+    const bool saved =
+        c.SaveSymbol(QStringLiteral("1,2"), QStringLiteral("0;1;2;3"), 3, QStringLiteral("0"), QString());
+    FUZZ_CHECK(prompt.calls.size() == (saved ? 0 : 1));
     try {
         (void)c.SavePersonConfig(QStringLiteral("|0|1|"), 5);
     } catch (const platform::HttpError&) {
