@@ -39,9 +39,11 @@ const char* const kFaults[] = {
     "delay", "refused",    "drop",  "truncated-jpeg", "corrupt-jpeg", "huge-jpeg",
 };
 
-// The client's time-outs in this test, and a delay past them.
+// The client's time-outs while a late answer is injected, and the delay past them; the rest of the
+// time the fixture's own, so that a busy machine cannot make a sound request late.
 constexpr long kTimeoutMs = 1000;
 const char* const kLateAnswer = "delay:1300";
+constexpr platform::HttpTimeouts kShortTimeouts{kTimeoutMs, kTimeoutMs, kTimeoutMs};
 
 // A loopback address where nothing listens: connecting is refused at once.
 QString RefusingBaseUrl() {
@@ -111,7 +113,7 @@ class FaultsTest : public MarkingWindowTest {
 protected:
     void SetUp() override {
         MarkingWindowTest::SetUp();
-        http.SetTimeouts({kTimeoutMs, kTimeoutMs, kTimeoutMs});
+        usualTimeouts = http.Timeouts();
     }
 
     // Sets the fault on the request of `path` (on every one of them for images); a dropped connection
@@ -123,7 +125,9 @@ protected:
             if (!savedAddress.isEmpty()) context.ServerAddress = context.BaseUrl.mid(7); // the commentary's
             return;
         }
-        const QString kind = fault == QStringLiteral("delay") ? QString::fromLatin1(kLateAnswer) : fault;
+        const bool late = fault == QStringLiteral("delay");
+        if (late) http.SetTimeouts(kShortTimeouts);
+        const QString kind = late ? QString::fromLatin1(kLateAnswer) : fault;
         const int times = path == QStringLiteral("/GetImageFile") ? -1
                           : fault == QStringLiteral("drop")       ? 2
                                                                   : 1;
@@ -131,11 +135,13 @@ protected:
     }
     void Inject(Row row, const QString& fault) { Inject(QString::fromLatin1(PathOf(row)), fault); }
     void Mend() {
+        http.SetTimeouts(usualTimeouts);
         server.ClearFaults();
         context.BaseUrl = server.BaseUrl();
         if (!savedAddress.isEmpty()) context.ServerAddress = savedAddress;
     }
     QString savedAddress;
+    platform::HttpTimeouts usualTimeouts;
 
     // Full marks typed in and a line drawn: the paper in hand carries scores and a mark of its own.
     void MarkPaper() {
