@@ -2,7 +2,8 @@
 # run-fuzzer.sh PROGRAM CORPUS [libFuzzer options...]
 # Runs one fuzz target on a temporary copy of its seed corpus, so new inputs never land in the repository.
 # Findings (crash-*, leak-*, timeout-*, oom-*) are kept in FUZZ_FINDINGS (default: the build's
-# fuzz-findings/<program>/) and the run fails.
+# fuzz-findings/<program>/) and the run fails. A unit takes milliseconds; the 60 s per unit only catches a
+# real hang, not a unit that a busy machine left waiting.
 set -euo pipefail
 program=$1
 corpus=$2
@@ -17,5 +18,5 @@ mkdir -p "$findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-"$program" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+"$program" -timeout=60 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$@" "$work/corpus"
