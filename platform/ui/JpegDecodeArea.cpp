@@ -27,7 +27,8 @@ struct ErrorManager {
 }
 void OutputMessage(j_common_ptr) {} // warnings stay quiet; damaged data decodes as far as it goes
 
-// One decompressor per thread, reused: creating one costs more than decoding a small cut.
+// One decompressor per thread, made anew for every job: a finished or failed decode can leave state behind
+// (a crop, a skip, a progressive scan) that once made a later decode of a damaged picture spin for ever.
 class AreaDecompressor {
 public:
     AreaDecompressor() {
@@ -37,6 +38,12 @@ public:
         jpeg_create_decompress(&cinfo);
     }
     ~AreaDecompressor() { jpeg_destroy_decompress(&cinfo); }
+    void Renew() {
+        jpeg_destroy_decompress(&cinfo);
+        cinfo = jpeg_decompress_struct{};
+        cinfo.err = &error.base;
+        jpeg_create_decompress(&cinfo);
+    }
     AreaDecompressor(const AreaDecompressor&) = delete;
     AreaDecompressor& operator=(const AreaDecompressor&) = delete;
 
@@ -96,6 +103,7 @@ bool RunJob(AreaJob& job) {
         jpeg_abort_decompress(&cinfo);
         return false;
     }
+    d.Renew();
     jpeg_mem_src(&cinfo, job.data, job.size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !Acceptable(cinfo)) {
         jpeg_abort_decompress(&cinfo);
