@@ -8,6 +8,7 @@
 #include "app/UntLogin.h"
 #include "marking/UntViewPaperConfig.h"
 #include "tests/marking/MarksFixture.h"
+#include "tests/support/gui/DialogWatch.h"
 #include "views/UntOriPaper.h"
 #include "views/UntStaticUser.h"
 #include "views/UntViewTeach.h"
@@ -201,23 +202,7 @@ protected:
 
     // Answers the next modal dialog of type D that opens (inside its exec()) and closes it.
     template <class D> std::shared_ptr<bool> CloseWhenOpens(std::function<void(D&)> answer = {}) {
-        auto seen = std::make_shared<bool>(false);
-        auto* timer = new QTimer(window.get());
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, answer] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<D*>(top);
-                if (!dialog || !dialog->isVisible()) continue;
-                *seen = true;
-                timer->stop();
-                timer->deleteLater();
-                if (answer) answer(*dialog);
-                dialog->close();
-                return;
-            }
-        });
-        timer->start();
-        return seen;
+        return tallyra::test::AnswerNextDialog<D>(*window, std::move(answer));
     }
 };
 

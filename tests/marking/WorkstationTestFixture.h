@@ -7,6 +7,7 @@
 #include "platform/core/ProfileFile.h"
 #include "platform/core/Prompt.h"
 #include "tests/demo-server/DemoServerFixture.h"
+#include "tests/support/gui/DialogWatch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -76,23 +77,7 @@ protected:
     // closes it. Returns a flag that tells whether one was seen.
     template <class D> std::shared_ptr<bool> WhenDialogOpens(std::function<void(D&)> answer = {}) {
         qDeleteAll(dialogWatch.findChildren<QTimer*>()); // an earlier watch that saw nothing ends here
-        auto seen = std::make_shared<bool>(false);
-        auto* timer = new QTimer(&dialogWatch); // ends with the test if no dialog came
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, answer] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<D*>(top);
-                if (!dialog || !dialog->isVisible()) continue;
-                *seen = true;
-                timer->stop();
-                timer->deleteLater();
-                if (answer) answer(*dialog);
-                dialog->close();
-                return;
-            }
-        });
-        timer->start();
-        return seen;
+        return tallyra::test::AnswerNextDialog<D>(dialogWatch, std::move(answer));
     }
 
     QObject dialogWatch;
