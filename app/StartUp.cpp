@@ -3,6 +3,8 @@
 #include "platform/core/Gbk.h"
 #include "platform/core/Prompt.h"
 
+#include <QGuiApplication>
+
 namespace app {
 
 platform::HttpTimeouts ProgramHttpTimeouts() {
@@ -22,6 +24,12 @@ bool TextConversionReady(const std::function<void()>& check) {
             QStringLiteral("提示信息"), platform::PromptButtons::Ok, platform::PromptIcon::Error);
         return false;
     }
+}
+
+void SetProgramNames() {
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("tallyra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tallyra.Tallyra"));
 }
 
 } // namespace app

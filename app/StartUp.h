@@ -15,4 +15,9 @@ platform::HttpTimeouts ProgramHttpTimeouts();
 // text would turn into "?".
 bool TextConversionReady(const std::function<void()>& check = {});
 
+// The program's names, set once at start and never changed: "tallyra" names the user's folders
+// (~/.config/tallyra, ~/.local/share/tallyra) and the window class, and the desktop entry
+// "org.tallyra.Tallyra.desktop" is the program's on the desktop.
+void SetProgramNames();
+
 } // namespace app

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     TPublicFuctionObject context(http, xml);
 
     app::TallyraApplication application(argc, argv);
+    app::SetProgramNames();
     application.setQuitOnLastWindowClosed(false);
     platform::InstallChineseTranslation(application);
     // Every request blocks the window; show that it is busy.

@@ -3,6 +3,7 @@
 #include "marking/UntMainWindow.h"
 
 #include "app/UntChangePassword.h"
+#include "marking/LocalFolder.h"
 #include "marking/Marks.h"
 #include "marking/ToolIcons.h"
 #include "marking/UntViewPaperConfig.h"
@@ -131,7 +132,8 @@ void TFrmMainWindow::SetLocalFileFolder(const QString& folder) {
 }
 
 QString TFrmMainWindow::LocalFileFolder() {
-    return FolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : FolderOverride();
+    return FolderOverride().isEmpty() ? marking::LocalFileFolderFor(QCoreApplication::applicationDirPath())
+                                      : FolderOverride();
 }
 
 QString TFrmMainWindow::ConfigFilePath() {
@@ -561,9 +563,8 @@ void TFrmMainWindow::ConnectActions() {
 // ---- Lifecycle --------------------------------------------------------------------------------------
 
 void TFrmMainWindow::FormCreate() {
-    // The program's name (task bar, window class). Not the display name: that one would be appended to
-    // every window's caption.
-    QCoreApplication::setApplicationName(QStringLiteral("ziro系统评卷客户端"));
+    // The program keeps the names it was given at start (app::SetProgramNames): renaming it here would
+    // move the user's folders under the running program.
     PaperLoaded = false;
 
     context_.PermissionId = kNoPermission;

@@ -42,7 +42,8 @@ public:
     explicit TFrmMainWindow(TPublicFuctionObject& context, QWidget* parent = nullptr);
     ~TFrmMainWindow() override;
 
-    // Folder of "Config.InI" and "Comment.TXT": the executable's folder unless a test points it elsewhere.
+    // Folder of "Config.InI" and "Comment.TXT" (marking::LocalFileFolderFor the executable's folder) unless
+    // a test points it elsewhere.
     static void SetLocalFileFolder(const QString& folder);
     static QString LocalFileFolder();
     static QString ConfigFilePath();

@@ -60,6 +60,7 @@ TEST_F(WorkstationTest, EveryActionHasItsCaptionShortcutAndStartingState) {
         {"ActSetAllZero", "全零", {}, true},
         {"ActSetFullMark", "满分", {}, true},
     };
+    const QString programName = QCoreApplication::applicationName();
     TFrmMainWindow w(ctx);
     for (const Case& c : cases) {
         QAction* action = Action(w, c.name);
@@ -74,7 +75,8 @@ TEST_F(WorkstationTest, EveryActionHasItsCaptionShortcutAndStartingState) {
                        "2、可以设置是否提交一份试卷后自动获取下一份试卷\n(快捷键为F2)"));
     EXPECT_EQ(Action(w, "ActCallBack")->toolTip(), QStringLiteral("回评上一份试卷,快捷键F3"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ziro客户端"));
-    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("ziro系统评卷客户端"));
+    // The program's name names the user's folders: the window leaves it as the program set it.
+    EXPECT_EQ(QCoreApplication::applicationName(), programName);
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
 }
 
