@@ -11,6 +11,9 @@
 #include "views/UntViewTeach.h"
 
 #include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // The HTTP client, the XML document and the server context exist before any window.
@@ -37,8 +40,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // For the package check (not for markers): `tallyra --exit-at-login` starts as ever and, once the login
+    // dialog is on screen, prints its caption and the local files' folder and ends.
+    const bool exitAtLogin = application.arguments().contains(QStringLiteral("--exit-at-login"));
     {
         TFrmLogin login(context);
+        if (exitAtLogin)
+            QTimer::singleShot(0, &login, [&login] {
+                if (login.isVisible())
+                    std::printf("login dialog: %s\nlocal files: %s\n",
+                                login.windowTitle().toUtf8().constData(),
+                                TFrmMainWindow::LocalFileFolder().toUtf8().constData());
+                std::fflush(stdout);
+                login.reject();
+            });
         login.exec();
     }
     if (context.LoggedIn) {
