@@ -171,6 +171,7 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& context, QWidget* parent)
     CreateStatusBar();
     ConnectActions();
     new KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+    SetUpKeys();
 
     FormCreate();
 }
@@ -633,6 +634,7 @@ void TFrmMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    ReportKeyFileProblems();
     FormShow();
 }
 

@@ -5,11 +5,12 @@
 // This header is shared by the concerns of the window; each concern keeps its members in its own section
 // below and its member functions in its own .cpp file (UntMainWindow.cpp: frame, tool bars, docks, settings
 // and lifecycle; PaperDisplay.cpp; ScorePanel.cpp; Marks.cpp; Submission.cpp; KeyboardEntry.cpp;
-// ZoomHistory.cpp; CallBack.cpp).
+// ZoomHistory.cpp; CallBack.cpp; KeyMap.cpp).
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -83,6 +84,7 @@ public:
     QAction* ActPutText = nullptr;
     QAction* ActSetAllZero = nullptr;
     QAction* ActSetFullMark = nullptr;
+    QAction* ActKeyMap = nullptr; // F1: the key map (KeyMap.cpp)
 
     // --- frame: dock site and panels ---
     // The dock site is the main window's left or right dock area; PanelLeft picks the side.
@@ -233,6 +235,17 @@ public:
     void ShowRecalledScores();
     void StringGridHistSelectCell(int ACol, int ARow, bool& CanSelect);
 
+    // --- keys (KeyMap.cpp) ---
+    // Gives every action its key, then moves keys as the marker's rebinding file says; what the file got
+    // wrong waits in KeyFileProblems for the first show.
+    void SetUpKeys();
+    // Tells the marker once, in one message, what the rebinding file got wrong.
+    void ReportKeyFileProblems();
+    // F1: the key map, listing every action as it is now.
+    void ActKeyMapExecute();
+    QString KeyFileInUse;
+    QStringList KeyFileProblems;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -256,4 +269,5 @@ private:
     // Statistics and password windows: made on first use, shown modelessly, freed with the workstation.
     QPointer<QWidget> staticUser_;
     QPointer<QWidget> changePassword_;
+    QPointer<QWidget> keyMap_;
 };
