@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <utility>
 
 namespace marking {
 
@@ -386,22 +385,21 @@ void TFrmMainWindow::SetUpKeys() {
     ActKeyMap->setToolTip(QStringLiteral("查看每个操作的快捷键,快捷键F1"));
     addAction(ActKeyMap);
     connect(ActKeyMap, &QAction::triggered, this, &TFrmMainWindow::ActKeyMapExecute);
-
-    const QList<QAction*> actions = marking::WindowActions(*this);
-    for (QAction* action : actions) {
+    for (QAction* action : marking::WindowActions(*this)) {
         const QList<QKeySequence> keys = marking::DefaultActionKeys(action->objectName());
         if (!keys.isEmpty()) action->setShortcuts(keys);
-        // A short-cut works wherever the focus is in the window, also for an action that sits in a menu.
-        if (!this->actions().contains(action)) addAction(action);
     }
-    KeyFileInUse = marking::KeyFilePath();
-    KeyFileProblems = marking::ApplyKeyFile(actions, marking::ReadKeyFile(KeyFileInUse));
 }
 
-void TFrmMainWindow::ReportKeyFileProblems() {
-    if (KeyFileProblems.isEmpty()) return;
-    const QStringList problems = std::exchange(KeyFileProblems, {});
-    platform::Prompt::Current().Ask(marking::KeyFileProblemsMessage(KeyFileInUse, problems));
+void TFrmMainWindow::TakeKeyFile() {
+    const QList<QAction*> actions = marking::WindowActions(*this);
+    // A short-cut works wherever the focus is in the window, also for an action that sits in a menu.
+    for (QAction* action : actions)
+        if (!this->actions().contains(action)) addAction(action);
+    KeyFileInUse = marking::KeyFilePath();
+    const QStringList problems = marking::ApplyKeyFile(actions, marking::ReadKeyFile(KeyFileInUse));
+    if (!problems.isEmpty())
+        platform::Prompt::Current().Ask(marking::KeyFileProblemsMessage(KeyFileInUse, problems));
 }
 
 void TFrmMainWindow::ActKeyMapExecute() {

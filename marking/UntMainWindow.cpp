@@ -634,7 +634,7 @@ void TFrmMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    ReportKeyFileProblems();
+    TakeKeyFile();
     FormShow();
 }
 

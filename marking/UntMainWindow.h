@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -236,15 +235,14 @@ public:
     void StringGridHistSelectCell(int ACol, int ARow, bool& CanSelect);
 
     // --- keys (KeyMap.cpp) ---
-    // Gives every action its key, then moves keys as the marker's rebinding file says; what the file got
-    // wrong waits in KeyFileProblems for the first show.
+    // Gives the actions made so far their keys, and makes the key map's own action.
     void SetUpKeys();
-    // Tells the marker once, in one message, what the rebinding file got wrong.
-    void ReportKeyFileProblems();
+    // At the first show, when every action of the window exists: moves keys as the marker's rebinding file
+    // says and tells, once and in one message, what the file got wrong.
+    void TakeKeyFile();
     // F1: the key map, listing every action as it is now.
     void ActKeyMapExecute();
-    QString KeyFileInUse;
-    QStringList KeyFileProblems;
+    QString KeyFileInUse; // the rebinding file read at the first show
 
 protected:
     void showEvent(QShowEvent* event) override;

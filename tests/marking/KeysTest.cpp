@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -446,6 +447,34 @@ TEST_F(Keys, TheRebindingFileMovesKeysAndTellsWhatItRefusedOnce) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(prompt.calls.size(), 1);
+}
+
+TEST_F(Keys, AnActionMadeAfterTheWindowTakesItsKeyFromTheFileAndWorksFromItsMenu) {
+    WriteKeyFile("ActLateForTest=Ctrl+Shift+K\n");
+    QFile config(dir.filePath(QStringLiteral("Config.InI")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[ViewPaper]\r\nPermissionId=SX2001\r\n");
+    config.close();
+    ASSERT_TRUE(context.ValidateUser(QStringLiteral("marker"), QStringLiteral("1234"), QStringLiteral("P")));
+    window = std::make_unique<TFrmMainWindow>(context);
+    // Made by another part of the window once the window is built, and held only by a menu.
+    auto* late = new QAction(QStringLiteral("后来的操作"), window.get());
+    late->setObjectName(QStringLiteral("ActLateForTest"));
+    late->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    auto* menu = new QMenu(window.get());
+    menu->addAction(late);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(prompt.calls.isEmpty());
+    EXPECT_EQ(late->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+
+    FocusEdit(0);
+    QSignalSpy triggered(late, &QAction::triggered);
+    PressKeys(QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(triggered.count(), 0);
+    PressKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    EXPECT_EQ(triggered.count(), 1);
 }
 
 TEST_F(Keys, AFileThatIsNoKeyFileChangesNoKeyAndIsToldInOneMessage) {
