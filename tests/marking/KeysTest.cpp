@@ -116,6 +116,27 @@ protected:
 
     marking::TFrmKeyMap* KeyMap() { return window->findChild<marking::TFrmKeyMap*>(); }
 
+    // The one score upload since the request log was cleared: the paper of `student` on the two-point
+    // question with these scores at the anchors, exactly as the server received it.
+    void ExpectOneSubmission(const QString& student, const QStringList& scores, const QString& total) {
+        const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
+        ASSERT_EQ(sent.size(), 1);
+        ASSERT_EQ(scores.size(), 2);
+        const QString tag = QStringLiteral("0;%1;%2;%3!0;%4;%5;%6!")
+                                .arg(anchor(0).x())
+                                .arg(anchor(0).y())
+                                .arg(scores[0])
+                                .arg(anchor(1).x())
+                                .arg(anchor(1).y())
+                                .arg(scores[1]);
+        const QString submarks = QStringLiteral("1%3A") + scores[0] + QStringLiteral("%7C2%3A") + scores[1] +
+                                 QStringLiteral("%7C");
+        EXPECT_EQ(sent[0], QStringLiteral("GET /SaveSymbol?UserId=marker&PermissionId=SX2001&StudentId=") +
+                               student + QStringLiteral("&Mark=") + total + QStringLiteral("&Submarks=") +
+                               submarks + QStringLiteral("&Tag=") + tag +
+                               QStringLiteral("&IsExceptional=0&Description=&OperMac=00155D0A1B2C HTTP/1.1"));
+    }
+
     QTemporaryDir settings;
     bool hadConfigHome = false;
     QByteArray oldConfigHome;
@@ -269,16 +290,7 @@ TEST_F(Keys, ViewToolAndQuickScoreKeysDoTheirWorkAndF8SendsTheirScores) {
     PressKeys(QKeySequence(Qt::Key_F7));
     server.ClearRequestLog();
     PressKeys(QKeySequence(Qt::Key_F8));
-    const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
-    ASSERT_EQ(sent.size(), 1);
-    const QString tag = QStringLiteral("0;%1;%2;4!0;%3;%4;6!")
-                            .arg(anchor(0).x())
-                            .arg(anchor(0).y())
-                            .arg(anchor(1).x())
-                            .arg(anchor(1).y());
-    EXPECT_EQ(sent[0], QStringLiteral("GET /SaveSymbol?UserId=marker&PermissionId=SX2001&StudentId=") +
-                           student + QStringLiteral("&Mark=10&Submarks=1%3A4%7C2%3A6%7C&Tag=") + tag +
-                           QStringLiteral("&IsExceptional=0&Description=&OperMac=00155D0A1B2C HTTP/1.1"));
+    ExpectOneSubmission(student, {QStringLiteral("4"), QStringLiteral("6")}, QStringLiteral("10"));
     EXPECT_TRUE(prompt.calls.isEmpty());
 }
 
@@ -311,16 +323,7 @@ TEST_F(Keys, ScoreEntryKeepsItsDigitsPointEnterBackspaceAndArrows) {
 
     server.ClearRequestLog();
     PressKeys(QKeySequence(Qt::Key_F8));
-    const QStringList sent = Requests(QStringLiteral("/SaveSymbol"));
-    ASSERT_EQ(sent.size(), 1);
-    const QString tag = QStringLiteral("0;%1;%2;3!0;%3;%4;4.5!")
-                            .arg(anchor(0).x())
-                            .arg(anchor(0).y())
-                            .arg(anchor(1).x())
-                            .arg(anchor(1).y());
-    EXPECT_EQ(sent[0], QStringLiteral("GET /SaveSymbol?UserId=marker&PermissionId=SX2001&StudentId=") +
-                           student + QStringLiteral("&Mark=7.5&Submarks=1%3A3%7C2%3A4.5%7C&Tag=") + tag +
-                           QStringLiteral("&IsExceptional=0&Description=&OperMac=00155D0A1B2C HTTP/1.1"));
+    ExpectOneSubmission(student, {QStringLiteral("3"), QStringLiteral("4.5")}, QStringLiteral("7.5"));
     EXPECT_TRUE(prompt.calls.isEmpty());
 }
 
