@@ -276,12 +276,11 @@ QStringList ApplyKeyFile(const QList<QAction*>& actions, const KeyFileContents& 
 }
 
 bool WriteKeyFile(const QString& path, const QList<QAction*>& actions) {
-    QString text = QStringLiteral(
-        "# 评卷客户端的快捷键 (UTF-8)。每行“设置名=快捷键”,例如 ActRotate=Ctrl+R;以 # "
-        "开头的行是说明。\n"
-        "# 数字、小数点、回车、退格和方向键留给打分输入;快捷键要带 Ctrl、Alt,或是 F1 到 F12。\n"
-        "# 改动在下次启动评卷窗口时生效。\n"
-        "[Keys]\n");
+    QString text =
+        QStringLiteral("# 评卷客户端的快捷键 (UTF-8)。每行“设置名=快捷键”,例如 ActRotate=Ctrl+R。\n"
+                       "# 以 # 开头的行是说明。数字、小数点、回车、退格和方向键留给打分输入,\n"
+                       "# 快捷键要带 Ctrl 或 Alt,或是 F1 到 F12。改动在下次启动评卷窗口时生效。\n"
+                       "[Keys]\n");
     for (const QAction* action : actions) {
         text += QStringLiteral("\n# ") + Caption(*action).simplified() + QLatin1Char('\n');
         const QKeySequence keys = action->shortcut();
@@ -305,8 +304,7 @@ QString KeyFileProblemsMessage(const QString& path, const QStringList& problems)
            told.join(QLatin1Char('\n'));
 }
 
-// ---- Key map window
-// ---------------------------------------------------------------------------------
+// ---- Key map window ---------------------------------------------------------------------------------
 
 TFrmKeyMap::TFrmKeyMap(QWidget& workstation, const QString& keyFilePath, QWidget* parent)
     : QDialog(parent), workstation_(workstation), keyFilePath_(keyFilePath) {
