@@ -1,6 +1,7 @@
 // Program entry: the shared objects, the login dialog, then exactly one working window.
 #include "app/ErrorReport.h"
 #include "app/StartUp.h"
+#include "app/StartUpProbe.h"
 #include "app/UntLogin.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
@@ -11,7 +12,6 @@
 #include "views/UntViewTeach.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -40,17 +40,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // For the package check (not for markers): `tallyra --exit-at-login` starts as ever and, once the login
-    // dialog is on screen, prints its caption and the local files' folder and ends.
+    // For the package check and the start-up benchmark (not for markers): `tallyra --exit-at-login` starts as
+    // ever and, once the login dialog has painted, prints its caption and the local files' folder and ends.
     const bool exitAtLogin = application.arguments().contains(QStringLiteral("--exit-at-login"));
     {
         TFrmLogin login(context);
         if (exitAtLogin)
-            QTimer::singleShot(0, &login, [&login] {
-                if (login.isVisible())
-                    std::printf("login dialog: %s\nlocal files: %s\n",
-                                login.windowTitle().toUtf8().constData(),
-                                TFrmMainWindow::LocalFileFolder().toUtf8().constData());
+            app::OnFirstPaint(login, [&login] {
+                std::printf("login dialog: %s\nlocal files: %s\n", login.windowTitle().toUtf8().constData(),
+                            TFrmMainWindow::LocalFileFolder().toUtf8().constData());
                 std::fflush(stdout);
                 login.reject();
             });

@@ -135,7 +135,7 @@ void AddEarlierTurns(DataSet& d, const Permission& q17) {
 
 } // namespace
 
-DataSet BuildDataSet(int dpi, int studentsPerClass) {
+DataSet BuildDataSet(int dpi, int studentsPerClass, int pageCount) {
     DataSet d;
     d.dpi = dpi;
     d.pageSize = QSize(d.Px(210), d.Px(297));
@@ -144,7 +144,7 @@ DataSet BuildDataSet(int dpi, int studentsPerClass) {
     d.subjectName = QStringLiteral("数学");
     d.studentIdStart = 5;
     d.studentIdLength = 2;
-    d.pageCount = 2;
+    d.pageCount = std::max(2, pageCount);
 
     d.classes = {{QStringLiteral("07"), QStringLiteral("高二(7)班")},
                  {QStringLiteral("08"), QStringLiteral("高二(8)班")}};

@@ -120,8 +120,9 @@ struct DataSet {
     std::vector<Turn> EarlierTurns(const QString& questionId, const QString& studentId) const;
 };
 
-// The demo data set at the given resolution with `studentsPerClass` students in each of two classes.
-DataSet BuildDataSet(int dpi = 200, int studentsPerClass = 4);
+// The demo data set at the given resolution with `studentsPerClass` students in each of two classes and
+// answer sheets of `pageCount` pages (at least two).
+DataSet BuildDataSet(int dpi = 200, int studentsPerClass = 4, int pageCount = 2);
 
 // General decimal text: shortest form, up to 15 significant digits, no trailing zeros.
 QString DecimalText(double value);

@@ -25,7 +25,7 @@ namespace demo {
 
 struct DemoServer::Impl {
     explicit Impl(DemoOptions o)
-        : options(std::move(o)), data(BuildDataSet(options.dpi, options.studentsPerClass)), state(data),
+        : options(std::move(o)), data(BuildDataSet(options.dpi, options.studentsPerClass, options.pageCount)), state(data),
           images(data) {}
 
     void Serve(const httplib::Request& req, httplib::Response& res);

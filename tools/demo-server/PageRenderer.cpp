@@ -235,8 +235,8 @@ QImage RenderPage(const DataSet& data, const Student& student, int page) {
         RegistrationMarks(sheet);
         if (page == 1)
             PageOne(sheet, data, student, index);
-        else if (page == 2)
-            PageTwo(sheet, data, index);
+        else
+            PageTwo(sheet, data, index); // later pages of a longer sheet are answered alike
         Footer(sheet, student, page);
     }
     return image;
