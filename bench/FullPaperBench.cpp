@@ -1,9 +1,9 @@
 // Full-paper window benchmark: the time from opening the full-paper window on a four-page answer sheet of the
 // demo server to the stacked pages painted, against the straightforward way measured in the same run on the
-// same pages: fetch the four pages over one kept-alive connection, decode each in full with libjpeg-turbo into
-// reused buffers, and copy them one under another into one picture as wide as the widest page.
-// Also checks that the window's picture is byte for byte the reference's. The demo server runs in this process
-// on its own threads.
+// same pages: fetch the four pages over one kept-alive connection, decode each in full with libjpeg-turbo
+// into reused buffers, and copy them one under another into one picture as wide as the widest page. Also
+// checks that the window's picture is byte for byte the reference's. The demo server runs in this process on
+// its own threads.
 //
 //   tallyra-full-paper-bench [--runs N] [--dpi 200,300]
 #include "platform/core/Http.h"
@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int kPages = 4;
+constexpr QSize kScreen(1920, 1080);
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -95,8 +98,14 @@ Result Measure(int dpi, int runs) {
 
     Result result{};
     result.dpi = dpi;
-    std::vector<double> times;
-    QImage shown;
+    QStringList urls;
+    for (int n = 1; n <= kPages; ++n)
+        urls.append(ctx.FullPaperImageUrl(n));
+    platform::HttpClient referenceHttp;
+    std::vector<QImage> pages;
+    std::vector<double> times, straight;
+    QImage shown, reference;
+    // The window and the reference take turns, so a change in the machine's load falls on both.
     for (int run = 0; run < runs + 2; ++run) {
         QElapsedTimer clock;
         clock.start();
@@ -109,23 +118,12 @@ Result Measure(int dpi, int runs) {
             if (run >= 2) times.push_back(double(clock.nsecsElapsed()) / 1e6); // two warm-up runs
             shown = window.ViewImageEnVect->Image();
         }
-    }
-    result.window = Median(times);
-    result.picture = shown.size();
-
-    QStringList urls;
-    for (int n = 1; n <= kPages; ++n)
-        urls.append(ctx.FullPaperImageUrl(n));
-    platform::HttpClient referenceHttp;
-    std::vector<QImage> pages;
-    std::vector<double> straight;
-    QImage reference;
-    for (int run = 0; run < runs + 2; ++run) {
-        QElapsedTimer clock;
-        clock.start();
+        clock.restart();
         reference = Straightforward(referenceHttp, urls, pages);
         if (run >= 2) straight.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
+    result.window = Median(times);
+    result.picture = shown.size();
     result.straightforward = Median(straight);
     result.identical = reference == shown;
     return result;
@@ -134,13 +132,25 @@ Result Measure(int dpi, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform with a screen of a marking desktop's size (its own default is 800 x 600).
+    QTemporaryDir folder;
+    QFile screens(folder.filePath(QStringLiteral("screens.json")));
+    if (!screens.open(QIODevice::WriteOnly)) qFatal("cannot write the screen file");
+    screens.write(QStringLiteral("{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                 "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                      .arg(kScreen.width())
+                      .arg(kScreen.height())
+                      .toUtf8());
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Time from opening the full-paper window to its pages shown."));
+    parser.setApplicationDescription(
+        QStringLiteral("Time from opening the full-paper window to its pages shown."));
     parser.addHelpOption();
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Measured openings per resolution."),
+    const QCommandLineOption runsOption(QStringLiteral("runs"),
+                                        QStringLiteral("Measured openings per resolution."),
                                         QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Resolutions, comma separated."),
                                        QStringLiteral("list"), QStringLiteral("200,300"));
@@ -148,7 +158,9 @@ int main(int argc, char** argv) {
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
-    std::printf("full-paper window, %d-page sheet of demo question SX1702, median of %d openings\n", kPages, runs);
+    std::printf(
+        "full-paper window, %d-page sheet of demo question SX1702, %dx%d screen, median of %d openings\n",
+        kPages, kScreen.width(), kScreen.height(), runs);
     std::printf("%4s %11s %10s %13s %15s %9s\n", "dpi", "picture", "window", "straight", "window/straight",
                 "identical");
     std::fflush(stdout);
@@ -156,8 +168,14 @@ int main(int argc, char** argv) {
     for (const QString& item : parser.value(dpiOption).split(QLatin1Char(','))) {
         const Result r = Measure(item.toInt(), runs);
         allIdentical = allIdentical && r.identical;
-        std::printf("%4d %5dx%-5d %6.1f ms %10.1f ms %15.2f %9s\n", r.dpi, r.picture.width(), r.picture.height(),
-                    r.window, r.straightforward, r.window / r.straightforward, r.identical ? "yes" : "NO");
+        std::printf("%4d %5dx%-5d %6.1f ms %10.1f ms %15.2f %9s\n", r.dpi, r.picture.width(),
+                    r.picture.height(), r.window, r.straightforward, r.window / r.straightforward,
+                    r.identical ? "yes" : "NO");
+        // For scripts/bench's summary: name, value, unit, target.
+        std::printf("figure\tfull paper %d dpi: window\t%.1f\tms\t\n", r.dpi, r.window);
+        std::printf("figure\tfull paper %d dpi: straightforward\t%.1f\tms\t\n", r.dpi, r.straightforward);
+        std::printf("figure\tfull paper %d dpi: window / straightforward\t%.2f\t\t<= 1.1\n", r.dpi,
+                    r.window / r.straightforward);
         std::fflush(stdout);
     }
     return allIdentical ? 0 : 1;

@@ -1,6 +1,8 @@
 #include "views/UntOriPaper.h"
 
 #include "platform/ui/ImageView.h"
+#include "platform/ui/JpegDecode.h"
+#include "platform/ui/JpegDecodeArea.h"
 #include "server/UntPublic.h"
 #include "views/ToolBarButton.h"
 
@@ -16,7 +18,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -39,11 +45,22 @@ QRect RegionRect(int x, int y, int width, int height) {
     return QRect(x, y, width, height);
 }
 
-// What stands for a page that could not be fetched.
-QImage WhitePage(const QSize& size) {
-    QImage page(size, QImage::Format_RGB888);
-    page.fill(Qt::white);
-    return page;
+// Decodes a page turned by 180 degrees into the top left of `rows`.
+bool DecodeTurned(const QByteArray& jpeg, QImage& rows) {
+    QImage page;
+    if (!platform::DecodeJpeg(jpeg, page)) return false;
+    page.mirror(true, true);
+    for (int row = 0; row < page.height() && row < rows.height(); ++row)
+        std::memcpy(rows.scanLine(row), page.constScanLine(row),
+                    size_t(std::min(page.width(), rows.width())) * 3);
+    return true;
+}
+
+// Paints columns left .. right - 1 of every row white.
+void Whiten(QImage& rows, int left, int right) {
+    if (right <= left) return;
+    for (int row = 0; row < rows.height(); ++row)
+        std::memset(rows.scanLine(row) + qsizetype(left) * 3, 0xff, size_t(right - left) * 3);
 }
 
 } // namespace
@@ -146,37 +163,110 @@ void TFrmOriPaper::BuildComposite(int turned, bool fillPageList) {
     ViewImageEnVect->setUpdatesEnabled(false);
     ViewImageEnVect->ClearImage();
     const int count = std::clamp(context_.PaperPageCount, 0, TPublicFuctionObject::kMaxPageCount);
-    pageRects_ = QList<QRect>(count);
     turned_ = turned;
-    const auto place = [this](int n, const QImage& page) {
-        const int top = ViewImageEnVect->ImageHeight();
-        if (top == 0)
-            ViewImageEnVect->SetImage(page);
-        else if (!ViewImageEnVect->PasteImage(page, 0, top))
-            return; // beyond the largest picture: the page is not shown
-        pageRects_[n - 1] = QRect(0, top, page.width(), page.height());
+    // Every page is fetched first and only its header read, so the stacked picture is made once at its final
+    // size and each page decoded straight into its place: growing it page by page would copy every earlier
+    // page again for each further one.
+    std::vector<QByteArray> jpegs(static_cast<size_t>(count));
+    std::vector<QSize> sizes(static_cast<size_t>(count));
+    std::vector<bool> loaded(static_cast<size_t>(count));
+    for (int n = 1; n <= count; ++n) {
+        if (fillPageList) ComboBoxPageNumber->addItem(QString::number(n), n);
+        const size_t k = size_t(n - 1);
+        jpegs[k] = ImageEnVect->FetchUrl(context_.FullPaperImageUrl(n));
+        sizes[k] = platform::JpegSize(jpegs[k]);
+        loaded[k] = sizes[k].isValid();
+    }
+    QImage picture;
+    // A page whose header reads but whose data does not decode fails like one that did not come: the
+    // places are laid out again without it.
+    while (!StackPages(jpegs, sizes, loaded, picture)) {
+    }
+    for (int n = 1; n <= count && n - 1 < ComboBoxPageNumber->count(); ++n)
+        ComboBoxPageNumber->setItemText(n - 1, PageItemText(n, loaded[size_t(n - 1)]));
+    if (!picture.isNull()) ViewImageEnVect->SetImage(picture);
+    picture = QImage(); // the view holds the only reference
+    ViewImageEnVect->setUpdatesEnabled(true);
+    ViewImageEnVect->Update();
+}
+
+bool TFrmOriPaper::StackPages(const std::vector<QByteArray>& jpegs, const std::vector<QSize>& sizes,
+                              std::vector<bool>& loaded, QImage& picture) {
+    const int count = int(jpegs.size());
+    pageRects_ = QList<QRect>(count);
+    // The places: each page under the ones before it, a failed page as a white page of the size of the page
+    // before it (or after it, for leading ones); a page that would make the picture larger than the view
+    // accepts is not shown.
+    qint64 width = 0, height = 0;
+    const auto place = [&](int n, const QSize& size) {
+        if (height > 0 && !platform::ImageView::PastedSizeAllowed(std::max<qint64>(width, size.width()),
+                                                                  height + size.height()))
+            return;
+        pageRects_[n - 1] = QRect(0, int(height), size.width(), size.height());
+        width = std::max<qint64>(width, size.width());
+        height += size.height();
     };
     int waiting = 0; // failed pages before any page that loaded, sized by the first one that does
     QSize last;
     for (int n = 1; n <= count; ++n) {
-        if (fillPageList) ComboBoxPageNumber->addItem(QString::number(n), n);
-        const bool loaded = ImageEnVect->LoadFromUrl(context_.FullPaperImageUrl(n));
-        if (n - 1 < ComboBoxPageNumber->count())
-            ComboBoxPageNumber->setItemText(n - 1, PageItemText(n, loaded));
-        if (!loaded && !last.isValid()) {
+        const bool ok = loaded[size_t(n - 1)];
+        if (!ok && !last.isValid()) {
             ++waiting;
             continue;
         }
-        QImage page = loaded ? ImageEnVect->Image() : WhitePage(last);
+        const QSize size = ok ? sizes[size_t(n - 1)] : last;
         for (; waiting > 0; --waiting)
-            place(n - waiting, WhitePage(page.size()));
-        // Only this page goes into the stacked picture turned, so its own pixels turn (not the view).
-        if (n == turned) page = page.mirrored(true, true);
-        place(n, page);
-        last = page.size();
+            place(n - waiting, size);
+        place(n, size);
+        last = size;
     }
-    ViewImageEnVect->setUpdatesEnabled(true);
-    ViewImageEnVect->Update();
+    picture = QImage();
+    if (height == 0) return true;
+    picture = QImage(int(width), int(height), QImage::Format_RGB888);
+    if (picture.isNull()) { // no memory for it: nothing is shown
+        pageRects_ = QList<QRect>(count);
+        return true;
+    }
+    // Two pages at a time, one on each core. Each page is written through an image of its own over its rows,
+    // so no image object is shared between the threads.
+    const qsizetype stride = picture.bytesPerLine();
+    uchar* bits = picture.bits();
+    std::vector<char> failed(static_cast<size_t>(count), 0);
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int k = next++; k < count; k = next++) {
+            const QRect& r = pageRects_[k];
+            if (!r.isValid()) continue;
+            QImage rows(bits + qsizetype(r.top()) * stride, int(width), r.height(), stride,
+                        QImage::Format_RGB888);
+            const size_t i = size_t(k);
+            bool decoded = true;
+            if (!loaded[i])
+                Whiten(rows, 0, r.width());
+            else if (k + 1 == turned_)
+                decoded = DecodeTurned(jpegs[i], rows);
+            else
+                decoded =
+                    platform::DecodeJpegArea(jpegs[i], QRect(QPoint(0, 0), sizes[i]), rows, QPoint(0, 0));
+            failed[i] = !decoded;
+            Whiten(rows, r.width(), int(width)); // right of a narrower page
+        }
+    };
+    std::future<void> other;
+    try {
+        if (count > 1) other = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one does every page.
+    }
+    work();
+    if (other.valid()) other.get();
+    bool complete = true;
+    for (size_t i = 0; i < failed.size(); ++i)
+        if (failed[i]) {
+            loaded[i] = false;
+            complete = false;
+        }
+    return complete;
 }
 
 void TFrmOriPaper::HideInfoRegion(bool regionKnown) {

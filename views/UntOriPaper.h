@@ -1,9 +1,14 @@
 #pragma once
 // The full-paper window: every page of the student's answer sheet stacked into one tall picture, with the
 // student-information region optionally covered in white.
+#include <QByteArray>
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
+
+#include <vector>
 
 class QComboBox;
 class QToolBar;
@@ -46,6 +51,10 @@ private:
     // A page that cannot be fetched is a white page of the size of the page before it (or after it, for
     // leading ones) and says so in the page list.
     void BuildComposite(int turned, bool fillPageList);
+    // Lays out the pages and decodes them into `picture`; false (with that page marked as not loaded) when a
+    // page did not decode and the layout must be made again.
+    bool StackPages(const std::vector<QByteArray>& jpegs, const std::vector<QSize>& sizes,
+                    std::vector<bool>& loaded, QImage& picture);
     // The one white cover over the information region, on the page it lies on, turned with that page.
     void HideInfoRegion(bool regionKnown);
 

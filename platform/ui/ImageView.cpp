@@ -237,14 +237,17 @@ void ImageView::ImageReplaced() {
 }
 
 bool ImageView::LoadFromUrl(const QString& url) {
-    if (!m_http || !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) return false;
-    QByteArray bytes;
+    const QByteArray bytes = FetchUrl(url);
+    return !bytes.isEmpty() && LoadJpeg(bytes); // on failure the caller goes on with the picture it had
+}
+
+QByteArray ImageView::FetchUrl(const QString& url) const {
+    if (!m_http || !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) return {};
     try {
-        bytes = m_http->GetImage(url);
+        return m_http->GetImage(url);
     } catch (...) {
-        return false; // the caller goes on with the picture it had
+        return {};
     }
-    return LoadJpeg(bytes);
 }
 
 bool ImageView::LoadJpeg(const QByteArray& jpeg) {
@@ -415,6 +418,10 @@ bool ImageView::PasteSelectionFrom(const ImageView& source, int x, int y) {
     return PasteImage(source.SelectedImage(), x, y);
 }
 
+bool ImageView::PastedSizeAllowed(qint64 width, qint64 height) {
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxDecodedPixels;
+}
+
 bool ImageView::PasteImage(const QImage& piece, int x, int y) {
     if (piece.isNull()) return true; // nothing to place
     QImage rgb = ToRgb888(piece);
@@ -428,7 +435,7 @@ bool ImageView::PasteImage(const QImage& piece, int x, int y) {
 
     const qint64 width = std::max<qint64>(m_image.width(), qint64(x) + rgb.width());
     const qint64 height = std::max<qint64>(m_image.height(), qint64(y) + rgb.height());
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxDecodedPixels) return false;
+    if (!PastedSizeAllowed(width, height)) return false;
     if (width != m_image.width() || height != m_image.height()) {
         QImage grown(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
         if (grown.isNull()) return false;

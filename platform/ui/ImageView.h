@@ -66,6 +66,8 @@ public:
     // Synchronous download of an "http://" URL and JPEG decoding. On any failure the old image stays,
     // nothing is raised and false comes back.
     bool LoadFromUrl(const QString& url);
+    // The download of LoadFromUrl alone: the bytes of an "http://" URL, empty on any failure.
+    QByteArray FetchUrl(const QString& url) const;
     // Decodes JPEG bytes into the picture; on failure the old image stays and false comes back.
     bool LoadJpeg(const QByteArray& jpeg);
 
@@ -120,6 +122,8 @@ public:
     // False (and no change) only when the result would exceed the largest picture the view accepts.
     bool PasteSelectionFrom(const ImageView& source, int x, int y);
     bool PasteImage(const QImage& piece, int x, int y);
+    // Whether PasteImage may grow a picture to this size.
+    static bool PastedSizeAllowed(qint64 width, qint64 height);
 
     // ---- Whole-picture operations ------------------------------------------------------------------
     // Paints the visible objects into the image; the objects stay.

@@ -224,8 +224,31 @@ TEST_F(OriPaperTest, TurnFetchesEveryPageAgainAndTurnsOnlyTheChosenOne) {
     EXPECT_TRUE(Near(Pixel(w, 10, 10), Qt::red));
 }
 
+// A JPEG whose header reads (300 x 50) but whose data does not decode: a progressive picture whose second
+// scan asks for coefficients no scan can carry.
+QByteArray BrokenAfterHeader() {
+    const QImage rgb = Solid(300, 50, Qt::magenta).convertToFormat(QImage::Format_RGB888);
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(handle, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
+                               TJPF_RGB, &out, &size, TJSAMP_444, 95, TJFLAG_PROGRESSIVE);
+    QByteArray bytes =
+        rc == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
+    tjFree(out);
+    tjDestroy(handle);
+    const qsizetype first = bytes.indexOf("\xff\xda");
+    const qsizetype second = first < 0 ? -1 : bytes.indexOf("\xff\xda", first + 2);
+    if (second < 0) return {};
+    const int components = uchar(bytes[second + 4]);
+    const qsizetype ss = second + 5 + 2 * components;
+    bytes[ss] = char(5);     // spectral start after
+    bytes[ss + 1] = char(1); // its end
+    return bytes;
+}
+
 // Pages by letter: R red 120 x 80, G green 100 x 100, B blue 100 x 100, - not served (404), ? served but
-// no JPEG.
+// no JPEG, ! a JPEG header of 300 x 50 over data that does not decode.
 struct FailedPageCase {
     const char* name;
     const char* pages;
@@ -248,6 +271,7 @@ TEST_P(OriPaperFailedPageTest, AFailedPageIsAWhitePageOfTheLastPagesSizeAndSaysS
     for (int i = 0; i < letters.size(); ++i) {
         if (images.count(letters[i])) ServeBytes(i + 1, JpegOf(images.at(letters[i])));
         if (letters[i] == '?') ServeBytes(i + 1, "<html>not a picture</html>");
+        if (letters[i] == '!') ServeBytes(i + 1, BrokenAfterHeader());
     }
     TFrmOriPaper w(ctx);
     w.show();
@@ -274,6 +298,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      "R?B",
                                      QSize(120, 260),
                                      {{0, 80}, {119, 159}},
+                                     {{0, 160}},
+                                     {"1", "2 载入失败", "3"}},
+                      // Its header's size counts for nothing: the page is the size of the one before.
+                      FailedPageCase{"undecodable",
+                                     "R!B",
+                                     QSize(120, 260),
+                                     {{0, 80}, {119, 159}, {110, 200}},
                                      {{0, 160}},
                                      {"1", "2 载入失败", "3"}},
                       // Failed pages before the first page that loads take its size.

@@ -25,8 +25,8 @@ namespace demo {
 
 struct DemoServer::Impl {
     explicit Impl(DemoOptions o)
-        : options(std::move(o)), data(BuildDataSet(options.dpi, options.studentsPerClass, options.pageCount)), state(data),
-          images(data) {}
+        : options(std::move(o)), data(BuildDataSet(options.dpi, options.studentsPerClass, options.pageCount)),
+          state(data), images(data) {}
 
     void Serve(const httplib::Request& req, httplib::Response& res);
     void Control(const Query& query, httplib::Response& res);

@@ -27,10 +27,10 @@ struct DemoOptions {
     int port = 0; // 0: a free port chosen by the system
     int dpi = 200;
     int studentsPerClass = 4;
-    int pageCount = 2;              // pages of an answer sheet; those past the second carry answers as the second does
-    QString logFile;                // every request line, flushed
-    QString storeFile;              // submissions, read back at start and appended to
-    QStringList faults;             // "PATH=KIND"
+    int pageCount = 2;  // pages of an answer sheet; those past the second carry answers as the second does
+    QString logFile;    // every request line, flushed
+    QString storeFile;  // submissions, read back at start and appended to
+    QStringList faults; // "PATH=KIND"
     bool makeImagesAtStart = false; // otherwise each image is made on its first request
 };
 
