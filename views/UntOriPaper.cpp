@@ -56,6 +56,14 @@ bool DecodeTurned(const QByteArray& jpeg, QImage& rows) {
     return true;
 }
 
+// Decodes a page of `size` into the top left of `rows`: the decoder writes straight into them. Should the
+// decoder find another size than the header said, it makes a picture of its own: a failed page.
+bool DecodeInPlace(const QByteArray& jpeg, QImage& rows, const QSize& size) {
+    uchar* start = rows.bits();
+    QImage page(start, size.width(), size.height(), rows.bytesPerLine(), QImage::Format_RGB888);
+    return platform::DecodeJpeg(jpeg, page) && page.constBits() == start;
+}
+
 // Paints columns left .. right - 1 of every row white.
 void Whiten(QImage& rows, int left, int right) {
     if (right <= left) return;
@@ -246,8 +254,7 @@ bool TFrmOriPaper::StackPages(const std::vector<QByteArray>& jpegs, const std::v
             else if (k + 1 == turned_)
                 decoded = DecodeTurned(jpegs[i], rows);
             else
-                decoded =
-                    platform::DecodeJpegArea(jpegs[i], QRect(QPoint(0, 0), sizes[i]), rows, QPoint(0, 0));
+                decoded = DecodeInPlace(jpegs[i], rows, sizes[i]);
             failed[i] = !decoded;
             Whiten(rows, r.width(), int(width)); // right of a narrower page
         }

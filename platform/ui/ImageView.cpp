@@ -54,6 +54,35 @@ QRect SpanOf(const QPoint& a, const QPoint& b) {
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
+// One tap of bilinear sampling: the pixel columns (rows) of the two neighbours and the weight of the second.
+struct BilinearTap {
+    int first, second;
+    uint weight; // 0..256
+};
+
+// One row of ResampleBilinear: source rows r.first and r.second, weighed, into `line`.
+void ResampleRow(const QImage& source, const BilinearTap& r, const std::vector<BilinearTap>& columns,
+                 quint32* line, int width) {
+    const uchar* top = source.constScanLine(r.first);
+    const uchar* bottom = source.constScanLine(r.second);
+    const uint wy = r.weight;
+    for (int x = 0; x < width; ++x) {
+        const BilinearTap& c = columns[size_t(x)];
+        const uchar* tl = top + c.first * 3;
+        const uchar* tr = top + c.second * 3;
+        const uchar* bl = bottom + c.first * 3;
+        const uchar* br = bottom + c.second * 3;
+        const uint wx = c.weight;
+        quint32 pixel = 0xff000000u;
+        for (int k = 0; k < 3; ++k) {
+            const uint upper = tl[k] * (256 - wx) + tr[k] * wx;
+            const uint lower = bl[k] * (256 - wx) + br[k] * wx;
+            pixel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (16 - 8 * k);
+        }
+        line[x] = pixel;
+    }
+}
+
 // Bilinear resampling of a 24-bit picture into `out` (32-bit RGB): out's pixel (x, y) shows view pixel
 // `origin` + (x, y) of a picture drawn at scaleX by scaleY with its top-left corner at view point `offset`,
 // turned by 180 degrees when `turned` is set. Pixel centres map onto pixel centres and the picture's edge
@@ -62,10 +91,7 @@ QRect SpanOf(const QPoint& a, const QPoint& b) {
 void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPointF offset, QPoint origin,
                       bool turned, QImage& out) {
     const int sw = source.width(), sh = source.height();
-    struct Tap {
-        int first, second; // pixel columns (rows) of the two neighbours
-        uint weight;       // of the second, 0..256
-    };
+    using Tap = BilinearTap;
     const auto taps = [turned](int count, double start, int limit, double scale) {
         std::vector<Tap> t(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i) {
@@ -81,28 +107,26 @@ void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPoint
     };
     const std::vector<Tap> columns = taps(out.width(), origin.x() - offset.x(), sw, scaleX);
     const std::vector<Tap> rows = taps(out.height(), origin.y() - offset.y(), sh, scaleY);
-    for (int y = 0; y < out.height(); ++y) {
-        const Tap& r = rows[size_t(y)];
-        const uchar* top = source.constScanLine(r.first);
-        const uchar* bottom = source.constScanLine(r.second);
-        const uint wy = r.weight;
-        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const Tap& c = columns[size_t(x)];
-            const uchar* tl = top + c.first * 3;
-            const uchar* tr = top + c.second * 3;
-            const uchar* bl = bottom + c.first * 3;
-            const uchar* br = bottom + c.second * 3;
-            const uint wx = c.weight;
-            quint32 pixel = 0xff000000u;
-            for (int k = 0; k < 3; ++k) {
-                const uint upper = tl[k] * (256 - wx) + tr[k] * wx;
-                const uint lower = bl[k] * (256 - wx) + br[k] * wx;
-                pixel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (16 - 8 * k);
-            }
-            line[x] = pixel;
+    // A large area is shared by two threads (the halves of the rows), which write through the raw rows: no
+    // QImage is written by two threads.
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    const int width = out.width(), height = out.height(), middle = height / 2;
+    const auto sample = [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+            ResampleRow(source, rows[size_t(y)], columns, reinterpret_cast<quint32*>(outBits + y * outStride),
+                        width);
+    };
+    std::future<void> upper;
+    if (qint64(width) * height >= (1 << 18)) {
+        try {
+            upper = std::async(std::launch::async, sample, 0, middle);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does all the rows.
         }
     }
+    sample(upper.valid() ? middle : 0, height);
+    if (upper.valid()) upper.get();
 }
 
 // Rows first .. last - 1 of the halved picture at `bits`, each pixel the mean of a 2 x 2 block of `source`
