@@ -310,7 +310,7 @@ TFrmKeyMap::TFrmKeyMap(QWidget& workstation, const QString& keyFilePath, QWidget
     : QDialog(parent), workstation_(workstation), keyFilePath_(keyFilePath) {
     setObjectName(QStringLiteral("FrmKeyMap"));
     setWindowTitle(QStringLiteral("快捷键一览"));
-    resize(520, 560);
+    resize(540, 720);
     auto* layout = new QVBoxLayout(this);
     GridKeys = new QTableWidget(this);
     GridKeys->setObjectName(QStringLiteral("GridKeys"));
@@ -318,6 +318,7 @@ TFrmKeyMap::TFrmKeyMap(QWidget& workstation, const QString& keyFilePath, QWidget
     GridKeys->setHorizontalHeaderLabels(
         {QStringLiteral("操作"), QStringLiteral("快捷键"), QStringLiteral("设置名")});
     GridKeys->verticalHeader()->hide();
+    GridKeys->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8); // every action at a glance
     GridKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridKeys->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
