@@ -298,6 +298,12 @@ void ImageView::SetSmoothObjects(bool on) {
     viewport()->update();
 }
 
+void ImageView::SetDisplayEnhancement(const DisplayEnhancement& enhancement) {
+    if (enhancement == m_enhancement) return;
+    m_enhancement = enhancement;
+    viewport()->update();
+}
+
 void ImageView::SetScrollBarsVisible(bool visible) {
     const Qt::ScrollBarPolicy policy = visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     setHorizontalScrollBarPolicy(policy);
@@ -614,6 +620,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
         if (!source.isEmpty()) {
             const QRectF target(QPointF(source.topLeft()) * t.scale + t.offset,
                                 QSizeF(source.size()) * t.scale);
+            // The picture as shown: the picture itself, or its display-only enhanced copy.
+            const QImage& displayed = EnhancedPicture(m_image, m_enhancement);
             const bool smooth = m_zoomFilter == ZoomFilter::FastLinear;
             const bool exact = t.scale == 1 && t.offset == t.offset.toPoint();
             if (smooth && !exact && m_image.format() == QImage::Format_RGB888) {
@@ -629,7 +637,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
                     int halvings = 0;
                     for (double shown = t.scale; shown < 0.5 && halvings < 16; shown *= 2)
                         ++halvings;
-                    const QImage& from = halvings > 0 ? ReducedPicture(m_image, halvings) : m_image;
+                    const QImage& from = halvings > 0 ? ReducedPicture(displayed, halvings) : displayed;
                     const double scaleX = t.scale * double(m_image.width()) / double(from.width());
                     const double scaleY = t.scale * double(m_image.height()) / double(from.height());
                     ResampleBilinear(from, scaleX, scaleY, t.offset, covered.topLeft(), m_turned,
@@ -638,14 +646,14 @@ void ImageView::paintEvent(QPaintEvent* event) {
                 }
             } else if (!m_turned) {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-                painter.drawImage(target, m_image, source);
+                painter.drawImage(target, displayed, source);
             } else {
                 // The part of the image under the view, turned (only that part is copied).
                 const QRect imageSource(m_image.width() - source.right() - 1,
                                         m_image.height() - source.bottom() - 1, source.width(),
                                         source.height());
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-                painter.drawImage(target, m_image.copy(imageSource).mirrored(true, true));
+                painter.drawImage(target, displayed.copy(imageSource).mirrored(true, true));
             }
         }
     }

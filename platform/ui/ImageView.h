@@ -7,6 +7,7 @@
 // shows the picture turned (the turn is the view's, like its zoom). "View" positions (hit test, event
 // positions) are pixels of viewport(), the area the picture is drawn in.
 // The view knows nothing of what its objects mean.
+#include "platform/ui/DisplayEnhancement.h"
 #include "platform/ui/VectorObject.h"
 #include "platform/ui/ViewGeometry.h"
 
@@ -82,6 +83,9 @@ public:
     WheelAction GetWheelAction() const { return m_wheelAction; }
     void SetWheelAction(WheelAction action) { m_wheelAction = action; }
     void SetScrollBarsVisible(bool visible);
+    // A tone change of what is painted (not of the picture, its copies or its objects); none by default.
+    const DisplayEnhancement& GetDisplayEnhancement() const { return m_enhancement; }
+    void SetDisplayEnhancement(const DisplayEnhancement& enhancement);
     // Defaults given to every new object (added by code or made with the mouse); kind and rect are replaced.
     VectorObject& NewObjectDefaults() { return m_defaults; }
 
@@ -225,6 +229,7 @@ private:
     ZoomFilter m_zoomFilter = ZoomFilter::FastLinear;
     bool m_smoothObjects = false;
     WheelAction m_wheelAction = WheelAction::Scroll;
+    DisplayEnhancement m_enhancement;
     double m_zoom = 100;
     bool m_turned = false;
     bool m_zooming = false; // suppresses scroll reports while a zoom moves the scroll bars
