@@ -96,6 +96,7 @@ void TFrmMainWindow::ActCallBackExecute() {
     ViewImageEnVect->SetMode(platform::InteractionMode::PutText);
     DockPanelHist->setVisible(marking::HistoryInUse(context_.MarkType, context_.MarkTimes));
     LabelStatus->setText(LoadStatusText);
+    Pace.CorrectionShown();
 }
 
 void TFrmMainWindow::ShowRecalledScores() {

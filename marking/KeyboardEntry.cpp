@@ -53,6 +53,20 @@ bool IsCharacterKey(const QKeyEvent* event) {
     }
 }
 
+// Shift, Ctrl, Alt and the like: held for a short-cut or a capital, they type nothing.
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QPoint AnchorOf(const TSubQuestion& point) {
     return QPoint(point.ScoreX, point.ScoreY);
 }
@@ -142,7 +156,9 @@ bool TFrmMainWindow::MyEditKeyDown(QLineEdit* edit, QKeyEvent* event) {
 }
 
 void TFrmMainWindow::MyEditKeyUp(QLineEdit* edit, QKeyEvent* event) {
-    if (event->isAutoRepeat()) return;
+    // A modifier's release changes no score: the end of a short-cut chord (Ctrl+Shift+L in a score edit)
+    // must not put an empty score mark on the paper ahead of marks made after it.
+    if (event->isAutoRepeat() || IsModifierKey(event->key())) return;
     const int i = ScoreEdits.indexOf(edit);
     if (i >= 0) PutEditScore(i);
 }

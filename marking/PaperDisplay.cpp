@@ -250,6 +250,7 @@ void TFrmMainWindow::ActLoadPaperExecute() {
     ShowRecalledScores();
     ViewImageEnVect->SetViewXY(0, 0);
     LabelStatus->setText(LoadStatusText);
+    Pace.PaperShown(PaceNow());
 }
 
 void TFrmMainWindow::BuildPaperPicture() {

@@ -211,6 +211,8 @@ void TFrmMainWindow::ActSavePaperExecute() {
         return;
     }
 
+    Pace.Submitted(PaceNow());
+    ShowPace();
     context.StudentId.clear();
     QElapsedTimer clearing;
     clearing.start();

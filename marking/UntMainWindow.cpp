@@ -171,9 +171,11 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& context, QWidget* parent)
     CreateStatusBar();
     ConnectActions();
     new KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+    CreateDisplayEnhancement(); // before the keys are set up, so the rebinding file reaches its actions
     SetUpKeys();
 
     FormCreate();
+    CreatePacePane();
 }
 
 TFrmMainWindow::~TFrmMainWindow() {

@@ -5,11 +5,15 @@
 // This header is shared by the concerns of the window; each concern keeps its members in its own section
 // below and its member functions in its own .cpp file (UntMainWindow.cpp: frame, tool bars, docks, settings
 // and lifecycle; PaperDisplay.cpp; ScorePanel.cpp; Marks.cpp; Submission.cpp; KeyboardEntry.cpp;
-// ZoomHistory.cpp; CallBack.cpp; KeyMap.cpp).
+// ZoomHistory.cpp; CallBack.cpp; KeyMap.cpp; DisplayEnhance.cpp; Pace.cpp).
+#include "marking/Pace.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -20,6 +24,7 @@ class QLineEdit;
 class QTabWidget;
 class QTableWidget;
 class QToolBar;
+class QToolButton;
 class QWidget;
 class TDockPanel;
 class TPublicFuctionObject;
@@ -244,6 +249,25 @@ public:
     void ActKeyMapExecute();
     QString KeyFileInUse; // the rebinding file read at the first show
 
+    // --- display enhancement (what is painted only: nothing composed, stored or sent changes) ---
+    QAction* ActEnhanceStretch = nullptr;     // "对比度拉伸", Ctrl+Shift+L
+    QAction* ActEnhanceDarken = nullptr;      // "加深浅色笔迹", Ctrl+Shift+D
+    QAction* ActEnhanceInvert = nullptr;      // "反色显示", Ctrl+Shift+I
+    QToolButton* btnDisplayEnhance = nullptr; // "显示增强": the tool-bar menu of the three
+    // The actions' states onto the main view and the thumbnail.
+    void ApplyDisplayEnhancement();
+    // An action toggled: applied and remembered in "Config.InI".
+    void DisplayEnhanceToggled();
+
+    // --- pace (measured and shown here only; nothing is sent) ---
+    // The clock of the pace pane in milliseconds; a test sets its own before it opens the window, an empty
+    // one restores the steady clock.
+    static void SetPaceClock(std::function<qint64()> clock);
+    static qint64 PaceNow();
+    marking::PaceMeter Pace;
+    QLabel* LabelPace = nullptr;
+    void ShowPace();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -256,6 +280,8 @@ private:
     void CreateStatusBar();
     void ConnectActions();
     void LoadCommentPhrases();
+    void CreateDisplayEnhancement();
+    void CreatePacePane();
     platform::ProfileFile ConfigFile() const;
 
     TPublicFuctionObject& context_;

@@ -174,7 +174,7 @@ TEST_F(ScorePanel, RebuildKeepsTheTypedScoresOfThePaper) {
     Settle();
     EXPECT_EQ(edit(0)->text(), QStringLiteral("3"));
     edit(0)->setFocus();
-    Key(Qt::Key_Shift);
+    Key(Qt::Key_End); // its release puts the edit's score again
     EXPECT_EQ(window->ScorePanel->text(), QStringLiteral("3"));
     const int mark = marking::FindAnchorMark(view(), anchor(0));
     ASSERT_GE(mark, 0);
