@@ -2,6 +2,7 @@
 // inversion, each a checkable action with a key and an item of the tool-bar menu "显示增强", remembered in
 // "Config.InI". It changes what the main view and the thumbnail paint, never the composed picture, the
 // marks or anything uploaded.
+#include "marking/ToolIcons.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/ui/ImageView.h"
@@ -62,8 +63,11 @@ void TFrmMainWindow::CreateDisplayEnhancement() {
     btnDisplayEnhance = new QToolButton(RzToolbar2);
     btnDisplayEnhance->setObjectName(QStringLiteral("btnDisplayEnhance"));
     btnDisplayEnhance->setText(QStringLiteral("显示增强"));
+    btnDisplayEnhance->setIcon(marking::ToolIcon(marking::ToolGlyph::Enhance));
     btnDisplayEnhance->setToolTip(QStringLiteral("淡的扫描图像看得更清楚(只改变显示,不改变提交的内容)"));
-    btnDisplayEnhance->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // As narrow as the other view buttons: the working tool bar has no room to spare.
+    btnDisplayEnhance->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btnDisplayEnhance->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     btnDisplayEnhance->setPopupMode(QToolButton::InstantPopup);
     btnDisplayEnhance->setMenu(menu);
     // With the other view buttons: after rotate, before the whole paper.

@@ -181,6 +181,15 @@ void Draw(QPainter& p, ToolGlyph glyph) {
         p.setBrush(QColor(222, 170, 40));
         p.drawRoundedRect(QRectF(10, 28, 44, 30), 4, 4);
         break;
+    case ToolGlyph::Enhance:
+        // Contrast: a disc half light, half dark.
+        p.setPen(QPen(kInk, 4));
+        p.setBrush(kPaper);
+        p.drawEllipse(QRectF(8, 8, 48, 48));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kInk);
+        p.drawPie(QRectF(8, 8, 48, 48), 90 * 16, 180 * 16);
+        break;
     }
 }
 

@@ -27,6 +27,7 @@ enum class ToolGlyph {
     Settings,
     Statistics,
     Password,
+    Enhance,
 };
 
 QIcon ToolIcon(ToolGlyph glyph);

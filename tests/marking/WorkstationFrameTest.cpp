@@ -114,20 +114,21 @@ TEST_F(WorkstationTest, ToolButtonsKeepTheirOwnCaptionsAndHintsWhileTheActionCha
 TEST_F(WorkstationTest, WorkingToolBarHoldsItsControlsInOrder) {
     TFrmMainWindow w(ctx);
     QStringList names;
-    for (QObject* child : w.RzToolbar2->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
+    // In the order the bar shows them.
+    for (QAction* action : w.RzToolbar2->actions()) {
+        QWidget* widget = w.RzToolbar2->widgetForAction(action);
         if (widget && !widget->objectName().isEmpty() &&
             (qobject_cast<QToolButton*>(widget) || qobject_cast<QComboBox*>(widget)))
             names.append(widget->objectName());
     }
     names.removeAll(QStringLiteral("qt_toolbar_ext_button"));
     EXPECT_EQ(names,
-              QStringList({"btnSizeToLarge", "btnSizeToSmall",    "btnSize100",     "btnSizeWidth",
-                           "btnSizeHeight",  "btnRotate",         "btnViewOri",     "btnChangeMode",
-                           "btnLoadPaper",   "ComboBoxException", "btnSavePaper",   "btnSymbolLine",
-                           "btnSymbolX",     "btnPutEllipse",     "btnPutBox",      "ComboBoxText",
-                           "btnPutText",     "btnSetAllZero",     "btnSetFullMark", "ComboBoxCallBackNumber",
-                           "btnCallBack"}));
+              QStringList({"btnSizeToLarge",         "btnSizeToSmall", "btnSize100",        "btnSizeWidth",
+                           "btnSizeHeight",          "btnRotate",      "btnDisplayEnhance", "btnViewOri",
+                           "btnChangeMode",          "btnLoadPaper",   "ComboBoxException", "btnSavePaper",
+                           "btnSymbolLine",          "btnSymbolX",     "btnPutEllipse",     "btnPutBox",
+                           "ComboBoxText",           "btnPutText",     "btnSetAllZero",     "btnSetFullMark",
+                           "ComboBoxCallBackNumber", "btnCallBack"}));
     EXPECT_EQ(Items(w.ComboBoxException),
               QStringList({"无异常", "典型考卷", "答错位置", "切割问题", "其他情况"}));
     EXPECT_EQ(w.ComboBoxException->currentIndex(), 0);
