@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 // Pixels measured at most for the stretch levels; a larger picture is measured on every few rows.
-constexpr qint64 kMeasuredPixels = 4'000'000;
+constexpr qint64 kMeasuredPixels = 1'000'000;
 // Pictures from this many pixels on are passed through the table on two threads.
 constexpr qint64 kTwoThreadPixels = 1 << 19;
 
