@@ -10,7 +10,9 @@
 #include "platform/core/Prompt.h"
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/JpegDecodeArea.h"
+#include "platform/ui/JpegFeed.h"
 #include "platform/ui/ObjectShape.h"
+#include "platform/ui/PictureReduction.h"
 #include "server/TextRules.h"
 
 #include <QAction>
@@ -24,6 +26,9 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <memory>
+#include <system_error>
 
 namespace marking {
 namespace {} // namespace
@@ -44,6 +49,14 @@ bool PageView::LoadPage(const QString& url) {
     } catch (const std::exception&) {
         return false; // the cut becomes a blank strip; the marker sees the gap
     }
+    m_pageSize = platform::JpegSize(m_jpeg);
+    if (m_pageSize.isEmpty()) m_jpeg.clear();
+    return HasPage();
+}
+
+bool PageView::SetPage(const QByteArray& jpeg) {
+    DropPage();
+    m_jpeg = jpeg;
     m_pageSize = platform::JpegSize(m_jpeg);
     if (m_pageSize.isEmpty()) m_jpeg.clear();
     return HasPage();
@@ -130,6 +143,18 @@ marking::PageView* PageViewOfSlot(const QList<platform::ImageView*>& views, int 
 
 namespace {
 
+// The spare page view: for a page with no view of its own.
+marking::PageView& Spare(TFrmMainWindow& window) {
+    auto* spare = qobject_cast<marking::PageView*>(window.SparePageView);
+    if (!spare) {
+        spare = new marking::PageView(window.WorkPageControl);
+        spare->SetHttpClient(&window.Context().Http());
+        spare->hide();
+        window.SparePageView = spare;
+    }
+    return *spare;
+}
+
 // Fetches the page of cut i (or finds it in its slot) and tells which part of it the cut is.
 marking::CutPiece FetchCut(TFrmMainWindow& window, int i) {
     TPublicFuctionObject& context = window.Context();
@@ -147,15 +172,8 @@ marking::CutPiece FetchCut(TFrmMainWindow& window, int i) {
                              context.ImageSlots[slot].PageNo != cut.PageNo;
     const QString url = context.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo);
     if (!page || heldByOther) {
-        auto* spare = qobject_cast<marking::PageView*>(window.SparePageView);
-        if (!spare) {
-            spare = new marking::PageView(window.WorkPageControl);
-            spare->SetHttpClient(&context.Http());
-            spare->hide();
-            window.SparePageView = spare;
-        }
-        spare->LoadPage(url);
-        page = spare;
+        page = &Spare(window);
+        page->LoadPage(url);
     } else {
         if (!automatic || !context.ImageSlots[slot].Loaded) page->LoadPage(url);
         context.ImageSlots[slot].PageNo = cut.PageNo;
@@ -176,15 +194,191 @@ marking::CutPiece FetchCut(TFrmMainWindow& window, int i) {
     return piece;
 }
 
-// Every cut of the paper in hand, stacked into the target's picture; the boxes are laid over it.
+// One page download of a paper load: the view that keeps the page, and the bytes as they arrive.
+struct PageDownload {
+    marking::PageView* view = nullptr;
+    QString url;
+    std::shared_ptr<platform::JpegFeed> feed = std::make_shared<platform::JpegFeed>();
+    std::future<void> done;
+    qint64 arrivedMs = 0; // when the last byte came, from the start of the load
+    QSize size;           // from the page's header, as soon as that came
+    QByteArray bytes;     // the whole page once it came
+    bool complete = false;
+};
+
+// What a cut is cut out of: a download of this load, or the page its view already held.
+struct CutSource {
+    int download = -1;
+    marking::PageView* held = nullptr;
+    QRect cutArea;
+};
+
+// The HTTP clients the downloads use, one per download at a time, kept so that their connections stay
+// open from paper to paper. Only the user-interface thread hands them out.
+platform::HttpClient& DownloadClient(size_t k) {
+    static std::vector<std::unique_ptr<platform::HttpClient>> clients;
+    while (clients.size() <= k)
+        clients.push_back(std::make_unique<platform::HttpClient>());
+    return *clients[k];
+}
+
+// Decides, cut by cut as loading them one after the other would, which view keeps which page and which
+// pages are downloaded (the slots are claimed as then); downloads nothing yet.
+std::vector<CutSource> PlanDownloads(TFrmMainWindow& window, std::vector<PageDownload>& downloads) {
+    TPublicFuctionObject& context = window.Context();
+    const bool automatic = context.CutMode == marking::kAutomaticCutMode;
+    std::vector<CutSource> sources;
+    std::vector<std::pair<marking::PageView*, int>> lastDownload; // of each view
+    const auto download = [&](marking::PageView* view, const QString& url) {
+        downloads.emplace_back();
+        downloads.back().view = view;
+        downloads.back().url = url;
+        const int k = int(downloads.size()) - 1;
+        auto it = std::find_if(lastDownload.begin(), lastDownload.end(),
+                               [view](const auto& entry) { return entry.first == view; });
+        if (it == lastDownload.end())
+            lastDownload.emplace_back(view, k);
+        else
+            it->second = k;
+        return k;
+    };
+    for (const TCutRecord& cut : context.Cuts) {
+        const int slot = context.FindImageSlot(cut.PageNo);
+        const bool slotKnown = slot >= 0 && slot < context.ImageSlots.size();
+        marking::PageView* page = PageViewOfSlot(window.PageViews, slot);
+        const bool heldByOther = automatic && slotKnown && context.ImageSlots[slot].Loaded &&
+                                 context.ImageSlots[slot].PageNo != cut.PageNo;
+        const QString url = context.PageImageUrl(automatic ? cut.PageNo : cut.ImageNo);
+        CutSource source;
+        source.cutArea = marking::CutArea(cut);
+        if (!page || heldByOther) {
+            source.download = download(&Spare(window), url);
+        } else {
+            if (!automatic || !context.ImageSlots[slot].Loaded) {
+                source.download = download(page, url);
+            } else {
+                auto it = std::find_if(lastDownload.begin(), lastDownload.end(),
+                                       [page](const auto& entry) { return entry.first == page; });
+                if (it != lastDownload.end())
+                    source.download = it->second;
+                else
+                    source.held = page;
+            }
+            context.ImageSlots[slot].PageNo = cut.PageNo;
+            context.ImageSlots[slot].Loaded = true;
+        }
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+// Starts a download on a thread of its own; its bytes go into its feed as they arrive. A page that cannot
+// be downloaded (or whose address is no HTTP address) ends its feed failed, as LoadPage fails.
+void StartDownload(PageDownload& d, size_t k, const QElapsedTimer& clock) {
+    platform::HttpClient* viewClient = d.view->GetHttpClient();
+    if (!viewClient || !d.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        d.feed->Finish(false);
+        return;
+    }
+    platform::HttpClient& client = DownloadClient(k);
+    client.SetTimeouts(viewClient->Timeouts());
+    const auto run = [&client, &d, &clock] {
+        platform::JpegFeed& feed = *d.feed;
+        try {
+            client.GetImage(
+                d.url, [&feed](const char* data, size_t size) { feed.Append(data, size); },
+                [&feed] { feed.Begin(); });
+            d.arrivedMs = clock.elapsed();
+            feed.Finish(true);
+        } catch (const std::exception&) {
+            d.arrivedMs = clock.elapsed();
+            feed.Finish(false);
+        }
+    };
+    try {
+        d.done = std::async(std::launch::async, run);
+    } catch (const std::system_error&) {
+        run(); // no thread to be had: download it here
+    }
+}
+
+// Every cut of the paper in hand, stacked into the target's picture; the boxes are laid over it. The pages
+// are downloaded at once, each decoded as its bytes arrive. With `reductions`, the halved copies that
+// painting the picture small needs are made on the way.
 void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
-                    const std::vector<platform::VectorObject>& boxes = {}) {
-    std::vector<marking::CutPiece> pieces;
-    for (int i = 0; i < window.Context().Cuts.size(); ++i)
-        pieces.push_back(FetchCut(window, i));
-    if (pieces.empty()) return;
-    window.LoadStatusText = marking::FetchStatusText(pieces.back().fetchMs);
-    const qint64 ms = marking::StackPieces(target.Image(), pieces, boxes);
+                    const std::vector<platform::VectorObject>& boxes = {},
+                    std::vector<QImage>* reductions = nullptr) {
+    if (window.Context().Cuts.isEmpty()) return;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<PageDownload> downloads;
+    const std::vector<CutSource> sources = PlanDownloads(window, downloads);
+    downloads.shrink_to_fit();
+
+    // One blocking action for the marker, as a single request is.
+    const std::function<void(bool)> busy = window.Context().Http().BusyHandler();
+    if (busy && !downloads.empty()) busy(true);
+    // Each request goes out once the server has begun to answer the one before: the server sees them in
+    // the order of the cuts, as when they went one after the other, and the answers still come together.
+    for (size_t k = 0; k < downloads.size(); ++k) {
+        if (k > 0) downloads[k - 1].feed->WaitBegun();
+        StartDownload(downloads[k], k, clock);
+    }
+    // The layout needs every page's size: the headers come with the first bytes.
+    for (PageDownload& d : downloads)
+        d.size = platform::JpegSize(*d.feed);
+
+    const auto piecesOf = [&](bool streamed) {
+        std::vector<marking::CutPiece> pieces;
+        for (const CutSource& source : sources) {
+            marking::CutPiece piece;
+            QSize size;
+            if (source.download >= 0) {
+                const PageDownload& d = downloads[size_t(source.download)];
+                size = streamed ? d.size : (d.complete ? platform::JpegSize(d.bytes) : QSize());
+                if (!size.isEmpty()) {
+                    if (streamed)
+                        piece.feed = d.feed;
+                    else
+                        piece.jpeg = d.bytes;
+                }
+            } else if (source.held->HasPage()) {
+                size = source.held->PageSize();
+                piece.jpeg = source.held->Jpeg();
+            }
+            // A page that could not be fetched leaves a white strip of the cut's size, so the cuts below it
+            // and the knowledge points' frames stay where the question parameters put them.
+            if (!size.isEmpty()) {
+                const QRect whole(QPoint(0, 0), size);
+                piece.area =
+                    window.Context().CutMode == marking::kAutomaticCutMode ? source.cutArea & whole : whole;
+            } else {
+                piece.area = QRect(QPoint(0, 0), source.cutArea.size());
+            }
+            pieces.push_back(std::move(piece));
+        }
+        return pieces;
+    };
+
+    qint64 ms = marking::StackPieces(target.Image(), piecesOf(true), boxes, reductions);
+    bool lateFailure = false;
+    for (PageDownload& d : downloads) {
+        if (d.done.valid()) d.done.get();
+        d.complete = d.feed->WaitFinished();
+        d.bytes = d.feed->Bytes();
+        lateFailure = lateFailure || (!d.size.isEmpty() && !d.complete);
+    }
+    qint64 fetchMs = 0;
+    for (const PageDownload& d : downloads)
+        fetchMs = std::max(fetchMs, d.arrivedMs);
+    if (busy && !downloads.empty()) busy(false);
+    // The views keep their pages (the last download of a view is the page it shows).
+    for (PageDownload& d : downloads)
+        d.view->SetPage(d.complete ? d.bytes : QByteArray());
+    // A page that broke off after its first bytes had its place laid out as if it would come: lay the
+    // picture out again as it stands.
+    if (lateFailure) ms = marking::StackPieces(target.Image(), piecesOf(false), boxes, reductions);
+    window.LoadStatusText = marking::FetchStatusText(std::max<qint64>(fetchMs, 0));
     target.Update();
     window.LoadStatusText += marking::CropStatusText(std::max<qint64>(ms, 0));
 }
@@ -268,7 +462,9 @@ void TFrmMainWindow::BuildPaperPicture() {
         // No marks of an earlier paper may stay on this one.
         main.RemoveAllObjects();
         main.ClearSelection();
-        ComposeAllCuts(*this, main);
+        std::vector<QImage> reductions;
+        ComposeAllCuts(*this, main, {}, &reductions);
+        platform::KeepReductions(main.Image(), std::move(reductions));
         // One knowledge point: the whole picture is its frame, whatever the parameters said.
         TSubQuestion& point = context_.SubQuestions[0];
         point.FrameLeft = 0;
@@ -302,13 +498,24 @@ void TFrmMainWindow::BuildPaperPicture() {
         frame.penStyle = platform::PenStyle::None;
         if (!frame.text.isEmpty()) painted.push_back(frame);
     }
-    ComposeAllCuts(*this, composition, boxes);
+    std::vector<QImage> reductions;
+    ComposeAllCuts(*this, composition, boxes, &reductions);
     if (!composition.Image().isNull() && !painted.empty()) {
         QPainter painter(&composition.Image());
         painter.setRenderHint(QPainter::Antialiasing, composition.SmoothObjects());
-        for (const platform::VectorObject& object : painted)
+        // The halved copies are made again over the rows the names may reach (a line of letters may run
+        // past its box).
+        int first = composition.ImageHeight(), last = 0;
+        for (const platform::VectorObject& object : painted) {
             platform::PaintObject(painter, object);
+            const int reach = object.Box().height() + 2 * std::max(object.fontHeight, 0) + object.penWidth;
+            first = std::min(first, object.Box().top() - reach);
+            last = std::max(last, object.Box().bottom() + 1 + reach);
+        }
+        painter.end();
+        platform::RedoReductions(composition.Image(), reductions, first, last);
     }
+    platform::KeepReductions(composition.Image(), std::move(reductions));
     composition.viewport()->update();
     main.SetImage(composition.Image());
     thumbnail.SetImage(composition.Image());

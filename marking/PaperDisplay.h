@@ -11,7 +11,12 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+namespace platform {
+class JpegFeed;
+}
 
 namespace marking {
 
@@ -31,6 +36,8 @@ public:
     // Downloads the page through the view's HTTP client. On failure (transport, HTTP status, data that is
     // not a decodable JPEG) the view holds no page afterwards, so a cut can never come from another page.
     bool LoadPage(const QString& url);
+    // Takes a page downloaded elsewhere, as LoadPage would have kept it.
+    bool SetPage(const QByteArray& jpeg);
     bool HasPage() const { return !m_pageSize.isEmpty(); }
     QSize PageSize() const { return m_pageSize; }
     void DropPage();
@@ -50,24 +57,30 @@ private:
 // (an empty picture) makes a picture of exactly the piece's size.
 int GrowForPiece(QImage& picture, const QSize& piece);
 
-// One cut ready to be placed: its page as downloaded and the cut's area there. Without a page the piece
-// is a white strip of the area's size (the cut's own size), so what lies below it stays in place.
+// One cut ready to be placed: its page as downloaded (or still arriving: `feed`) and the cut's area there.
+// Without a page the piece is a white strip of the area's size (the cut's own size), so what lies below it
+// stays in place.
 struct CutPiece {
     QByteArray jpeg;
+    std::shared_ptr<platform::JpegFeed> feed;
     QRect area;
     qint64 fetchMs = 0;
 };
 
 // Stacks the pieces top to bottom, left-aligned, into `picture` (as wide as the widest piece, white where
 // no piece lies), decoding only the rows and columns of each piece; the pieces of one page (the same JPEG
-// bytes) are decoded in one pass. The pages are shared out between this thread and one more, so two pages
-// decode at once. The fill and outline of each of `boxes` (box-shaped
+// bytes or feed) are decoded in one pass. Downloaded pages are shared out between this thread and one
+// more, so two pages decode at once; pages still arriving each decode on a thread of their own as their
+// bytes come. The fill and outline of each of `boxes` (box-shaped
 // objects: boxes and texts) are laid over the rows while those are decoded anyway, looking as the image
 // view paints them; texts are left to the caller. `picture` keeps its buffer when it has the right size
-// already and nobody else holds it. Returns the milliseconds the last piece's page took, or -1 when the
-// stacked picture would be larger than a view accepts (`picture` is then empty).
+// already and nobody else holds it. With `reductions`, the copies of the picture halved by averaging that
+// painting it small needs are made too, each page's rows by the thread that decoded them. Returns the
+// milliseconds the last piece's page took, or -1 when the stacked picture would be larger than a view
+// accepts (`picture` is then empty).
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
-                   const std::vector<platform::VectorObject>& boxes);
+                   const std::vector<platform::VectorObject>& boxes,
+                   std::vector<QImage>* reductions = nullptr);
 // Whether StackPieces can lay this object over the rows (a box or a text box shape).
 bool IsBoxShaped(const platform::VectorObject& object);
 

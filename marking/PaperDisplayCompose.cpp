@@ -4,12 +4,17 @@
 
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/JpegDecodeArea.h"
+#include "platform/ui/JpegFeed.h"
+#include "platform/ui/PictureReduction.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <future>
 #include <system_error>
 
@@ -77,6 +82,7 @@ struct Placement {
     QSize size;
     int y;
     qint64 ms = 0;
+    QRect area; // the part of the piece's area this placement decodes (all of it unless split)
 };
 
 // The pieces cut out of one page: they are decoded together, in one pass over the page's rows.
@@ -85,10 +91,59 @@ struct PageGroup {
     qint64 work = 0; // pixels to decode, to share the groups out between the cores
 };
 
+// The copies of the picture halved by averaging, filled as the rows of the picture are done; `done` tells
+// which rows of each copy are made (each row is written by one thread only).
+struct Reduction {
+    const uchar* pictureBits = nullptr;
+    qsizetype pictureStride = 0;
+    int width = 0, height = 0;
+    std::vector<QImage>* levels = nullptr;
+    std::vector<uchar*> bits;
+    std::vector<std::vector<char>> done;
+
+    // Makes the rows of every copy that rows first .. last - 1 of the picture fully determine.
+    void RowsDone(int first, int last) {
+        if (!levels) return;
+        const uchar* from = pictureBits;
+        qsizetype fromStride = pictureStride;
+        int fromWidth = width, fromHeight = height;
+        for (size_t n = 0; n < bits.size(); ++n) {
+            const QImage& level = (*levels)[n];
+            platform::HalvedRowsWithin(first, last, fromHeight, first, last);
+            if (last <= first) return;
+            platform::HalveRows(from, fromStride, fromWidth, fromHeight, bits[n], level.bytesPerLine(), first,
+                                last);
+            std::fill(done[n].begin() + first, done[n].begin() + last, char(1));
+            from = bits[n];
+            fromStride = level.bytesPerLine();
+            fromWidth = level.width();
+            fromHeight = level.height();
+        }
+    }
+    // The rows no thread could make alone (those averaging rows of two pieces done apart).
+    void Finish() {
+        if (!levels) return;
+        const uchar* from = pictureBits;
+        qsizetype fromStride = pictureStride;
+        int fromWidth = width, fromHeight = height;
+        for (size_t n = 0; n < bits.size(); ++n) {
+            const QImage& level = (*levels)[n];
+            for (int y = 0; y < level.height(); ++y)
+                if (!done[n][size_t(y)])
+                    platform::HalveRows(from, fromStride, fromWidth, fromHeight, bits[n],
+                                        level.bytesPerLine(), y, y + 1);
+            from = bits[n];
+            fromStride = level.bytesPerLine();
+            fromWidth = level.width();
+            fromHeight = level.height();
+        }
+    }
+};
+
 // Decodes one page's pieces into their rows of the picture (views onto them, so threads never share a
-// QImage), fills the rest of those rows white and lays the boxes over them.
+// QImage), fills the rest of those rows white, lays the boxes over them and makes their reduced rows.
 void PlaceGroup(PageGroup& group, uchar* pictureBits, qsizetype stride, int pictureWidth,
-                const std::vector<platform::VectorObject>& boxes) {
+                const std::vector<platform::VectorObject>& boxes, Reduction& reduction) {
     QElapsedTimer clock;
     clock.start();
     std::vector<QImage> rows;
@@ -101,10 +156,16 @@ void PlaceGroup(PageGroup& group, uchar* pictureBits, qsizetype stride, int pict
         }
         rows.emplace_back(pictureBits + qsizetype(p->y) * stride, pictureWidth, p->size.height(), stride,
                           QImage::Format_RGB888);
-        if (!p->size.isEmpty()) targets.push_back({p->piece->area, &rows.back(), QPoint(0, 0)});
+        if (!p->size.isEmpty()) targets.push_back({p->area, &rows.back(), QPoint(0, 0)});
     }
-    const QByteArray& jpeg = group.pieces.front()->piece->jpeg;
-    const bool decoded = !jpeg.isEmpty() && !targets.empty() && platform::DecodeJpegAreas(jpeg, targets);
+    const CutPiece& page = *group.pieces.front()->piece;
+    bool decoded = false;
+    if (!targets.empty()) {
+        if (page.feed)
+            decoded = platform::DecodeJpegAreas(*page.feed, targets);
+        else
+            decoded = !page.jpeg.isEmpty() && platform::DecodeJpegAreas(page.jpeg, targets);
+    }
     for (size_t k = 0; k < group.pieces.size(); ++k) {
         const Placement& p = *group.pieces[k];
         if (p.size.height() <= 0) continue;
@@ -112,9 +173,84 @@ void PlaceGroup(PageGroup& group, uchar* pictureBits, qsizetype stride, int pict
             FillWhite(rows[k].scanLine(y), decoded ? p.size.width() : 0, pictureWidth);
         for (const platform::VectorObject& box : boxes)
             LayBoxOver(rows[k], box, p.y);
+        reduction.RowsDone(p.y, p.y + p.size.height());
     }
     for (Placement* p : group.pieces)
         p->ms = clock.elapsed();
+}
+
+// Moves the rows of `group` from page row `row` on into a group of their own (a piece across that row is
+// cut in two): the new group's decoder skips the rows above it, so two threads share one page.
+PageGroup SplitAt(PageGroup& group, int row, std::deque<Placement>& placements) {
+    PageGroup lower;
+    std::vector<Placement*> upper;
+    for (Placement* p : group.pieces) {
+        const int top = p->area.top(), bottom = p->area.top() + p->area.height();
+        if (p->size.height() <= 0 || bottom <= row) {
+            upper.push_back(p);
+        } else if (top >= row) {
+            lower.pieces.push_back(p);
+        } else {
+            const int above = row - top;
+            Placement part = *p;
+            part.area = QRect(p->area.left(), row, p->area.width(), bottom - row);
+            part.size = QSize(p->size.width(), bottom - row);
+            part.y = p->y + above;
+            p->area.setHeight(above);
+            p->size.setHeight(above);
+            placements.push_back(part);
+            upper.push_back(p);
+            lower.pieces.push_back(&placements.back());
+        }
+    }
+    const auto work = [](const std::vector<Placement*>& pieces) {
+        qint64 w = 0;
+        for (const Placement* p : pieces)
+            w += qint64(p->size.width()) * std::max(p->size.height(), 0) + 1;
+        return w;
+    };
+    group.pieces = std::move(upper);
+    group.work = work(group.pieces);
+    lower.work = work(lower.pieces);
+    return lower;
+}
+
+// A page with more than half of all the rows to decode is split, so that both cores have about as much to
+// do (a lone page in two halves). The lower part skips the rows above it, at about a fifth of their cost.
+void SplitBigGroups(std::vector<PageGroup>& groups, std::deque<Placement>& placements) {
+    qint64 total = 0;
+    for (const PageGroup& g : groups)
+        total += g.work;
+    const size_t count = groups.size();
+    for (size_t k = 0; k < count; ++k) {
+        PageGroup& g = groups[k];
+        const CutPiece& page = *g.pieces.front()->piece;
+        if ((!page.feed && page.jpeg.isEmpty()) || 2 * g.work <= total + total / 8) continue;
+        // Rows of the page this group decodes, and the row where the upper part has half of all the work.
+        int first = INT_MAX, width = 1;
+        for (const Placement* p : g.pieces)
+            if (p->size.height() > 0) {
+                first = std::min(first, p->area.top());
+                width = std::max(width, p->area.width());
+            }
+        if (first == INT_MAX) continue;
+        const qint64 keep = total / 2 + qint64(first) * width / 10;
+        qint64 done = 0;
+        int row = -1;
+        std::vector<Placement*> byTop = g.pieces;
+        std::sort(byTop.begin(), byTop.end(),
+                  [](const Placement* a, const Placement* b) { return a->area.top() < b->area.top(); });
+        for (const Placement* p : byTop) {
+            const qint64 w = qint64(p->size.width()) * std::max(p->size.height(), 0);
+            if (done + w >= keep && p->size.height() > 0) {
+                row = p->area.top() + int((keep - done) / std::max(p->size.width(), 1));
+                break;
+            }
+            done += w;
+        }
+        if (row <= first) continue;
+        groups.push_back(SplitAt(groups[k], row, placements));
+    }
 }
 
 } // namespace
@@ -148,12 +284,13 @@ int GrowForPiece(QImage& picture, const QSize& piece) {
 }
 
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
-                   const std::vector<platform::VectorObject>& boxes) {
-    std::vector<Placement> placements;
+                   const std::vector<platform::VectorObject>& boxes, std::vector<QImage>* reductions) {
+    if (reductions) reductions->clear();
+    std::deque<Placement> placements; // stays in place as split parts are added
     qint64 width = 0, height = 0;
     for (const CutPiece& piece : pieces) {
         const QSize size = piece.area.isValid() ? piece.area.size() : QSize(0, 0);
-        placements.push_back({&piece, size, int(std::min<qint64>(height, kMaxPictureSide)), 0});
+        placements.push_back({&piece, size, int(std::min<qint64>(height, kMaxPictureSide)), 0, piece.area});
         width = std::max<qint64>(width, size.width());
         height += size.height();
     }
@@ -172,50 +309,80 @@ qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
     if (picture.isNull()) return -1; // out of memory
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    Reduction reduction;
+    reduction.pictureBits = bits;
+    reduction.pictureStride = stride;
+    reduction.width = int(width);
+    reduction.height = int(height);
+    if (reductions) {
+        *reductions = platform::MakeReductions(picture, platform::ReductionLevelsFor(int(height)));
+        reduction.levels = reductions;
+        for (QImage& level : *reductions) {
+            reduction.bits.push_back(level.bits());
+            reduction.done.emplace_back(size_t(level.height()), char(0));
+        }
+    }
 
     // The pieces grouped by the page they come from (the page views hand out the same bytes for every
     // cut of a page); a piece without a page is a group of its own and becomes white.
     std::vector<PageGroup> groups;
     for (Placement& p : placements) {
-        const char* page = p.piece->jpeg.constData();
+        const CutPiece& piece = *p.piece;
         auto same = std::find_if(groups.begin(), groups.end(), [&](const PageGroup& g) {
-            return !p.piece->jpeg.isEmpty() && g.pieces.front()->piece->jpeg.constData() == page;
+            const CutPiece& first = *g.pieces.front()->piece;
+            if (piece.feed) return first.feed == piece.feed;
+            return !first.feed && !piece.jpeg.isEmpty() && first.jpeg.constData() == piece.jpeg.constData();
         });
         if (same == groups.end()) same = groups.insert(groups.end(), PageGroup{});
         same->pieces.push_back(&p);
         same->work += qint64(p.size.width()) * std::max(p.size.height(), 0) + 1;
     }
-    // Two lanes of about equal work, the bigger pages first; the second lane runs on another core.
-    std::vector<PageGroup*> order;
-    for (PageGroup& g : groups)
-        order.push_back(&g);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const PageGroup* a, const PageGroup* b) { return a->work > b->work; });
+    SplitBigGroups(groups, placements);
+    const auto place = [&](PageGroup* g) { PlaceGroup(*g, bits, stride, int(width), boxes, reduction); };
     std::vector<PageGroup*> lanes[2];
-    qint64 load[2] = {0, 0};
-    for (PageGroup* g : order) {
-        const int lane = load[1] < load[0] ? 1 : 0;
-        lanes[lane].push_back(g);
-        load[lane] += g->work;
-    }
-    const auto run = [&](int lane) {
-        for (PageGroup* g : lanes[lane])
-            PlaceGroup(*g, bits, stride, int(width), boxes);
-    };
-    std::future<void> other;
-    if (!lanes[1].empty()) {
+    std::vector<std::future<void>> others; // joined before anything they use goes
+    const auto runElsewhere = [&](std::function<void()> work) {
         try {
-            other = std::async(std::launch::async, run, 1);
+            others.push_back(std::async(std::launch::async, std::move(work)));
         } catch (const std::system_error&) {
-            // No thread to be had: this one does both lanes.
+            work(); // no thread to be had: this one does it
         }
+    };
+    const bool streamed = std::any_of(pieces.begin(), pieces.end(), [](const CutPiece& p) { return p.feed; });
+    if (streamed) {
+        // Pages still arriving: each page on a thread of its own, decoding as its bytes come (the threads
+        // mostly wait for the link); the last one on this thread.
+        for (size_t k = 1; k < groups.size(); ++k)
+            runElsewhere([&place, g = &groups[k]] { place(g); });
+        place(&groups.front());
+    } else {
+        // Two lanes of about equal work, the bigger pages first; the second lane runs on another core.
+        std::vector<PageGroup*> order;
+        for (PageGroup& g : groups)
+            order.push_back(&g);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const PageGroup* a, const PageGroup* b) { return a->work > b->work; });
+        qint64 load[2] = {0, 0};
+        for (PageGroup* g : order) {
+            const int lane = load[1] < load[0] ? 1 : 0;
+            lanes[lane].push_back(g);
+            load[lane] += g->work;
+        }
+        if (!lanes[1].empty())
+            runElsewhere([&] {
+                for (PageGroup* g : lanes[1])
+                    place(g);
+            });
+        for (PageGroup* g : lanes[0])
+            place(g);
     }
-    run(0);
-    if (other.valid())
-        other.get();
-    else if (!lanes[1].empty())
-        run(1);
-    return placements.back().ms;
+    for (std::future<void>& f : others)
+        f.get();
+    reduction.Finish();
+    qint64 ms = 0;
+    for (const Placement& p : placements)
+        ms = std::max(ms, p.ms);
+    return ms;
 }
 
 } // namespace marking

@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
 namespace marking {
 
@@ -20,6 +23,31 @@ using platform::ObjectKind;
 using platform::VectorObject;
 
 namespace {
+
+// Blanks the pictures of the views (each keeps its size, in its background colour). Views that show one
+// picture in the same colour get one blank picture, made in that picture's own buffer once they have let go
+// of it: blanking each in turn would copy the shared picture for every view but the last.
+void BlankTogether(std::initializer_list<platform::ImageView*> views) {
+    std::vector<std::vector<platform::ImageView*>> groups;
+    for (platform::ImageView* view : views) {
+        auto same = std::find_if(groups.begin(), groups.end(), [view](const auto& group) {
+            const platform::ImageView* first = group.front();
+            return !view->Image().isNull() && first->Image().cacheKey() == view->Image().cacheKey() &&
+                   first->Background() == view->Background();
+        });
+        if (same == groups.end())
+            groups.push_back({view});
+        else
+            same->push_back(view);
+    }
+    for (const auto& group : groups) {
+        for (size_t k = 1; k < group.size(); ++k)
+            group[k]->Image() = QImage(); // shown again below, before anything paints
+        group.front()->BlankImage();
+        for (size_t k = 1; k < group.size(); ++k)
+            group[k]->SetImage(group.front()->Image());
+    }
+}
 
 // The pixels a shape covers: the top-left corner (smallest x and y) and the size, whichever way it was
 // drawn, so a reader that rebuilds it from that corner covers the same pixels. A line's direction has no
@@ -217,10 +245,8 @@ void TFrmMainWindow::ActSavePaperExecute() {
     QElapsedTimer clearing;
     clearing.start();
     ViewImageEnVect1->RemoveAllObjects();
-    ViewImageEnVect1->BlankImage();
     ViewImageEnVect->RemoveAllObjects();
-    ViewImageEnVect->BlankImage();
-    MyImageEnView->BlankImage();
+    marking::BlankTogether({ViewImageEnVect1, ViewImageEnVect, MyImageEnView});
     MyImageEnView->RemoveAllObjects();
     MyImageEnView->viewport()->update();
 

@@ -19,17 +19,43 @@ void globalInit() {
 
 struct Body {
     QByteArray bytes;
+    qsizetype received = 0;
     bool tooLarge = false;
+    // Streamed: the sink gets the pieces of a 2xx answer (the status is known by the first piece).
+    const std::function<void(const char*, size_t)>* sink = nullptr;
+    CURL* handle = nullptr;
+    int wanted = -1; // whether the status is 2xx; -1 before the first piece
+    const std::function<void()>* answered = nullptr;
 };
+
+size_t headerLine(char*, size_t size, size_t count, void* user) {
+    auto* body = static_cast<Body*>(user);
+    if (body->answered) {
+        const std::function<void()>* answered = body->answered;
+        body->answered = nullptr;
+        (*answered)();
+    }
+    return size * count;
+}
 
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<Body*>(user);
     const size_t n = size * count;
-    if (body->bytes.size() + static_cast<qsizetype>(n) > kMaxBody) {
+    if (body->received + static_cast<qsizetype>(n) > kMaxBody) {
         body->tooLarge = true;
         return 0; // makes libcurl fail the transfer
     }
-    body->bytes.append(data, static_cast<qsizetype>(n));
+    body->received += static_cast<qsizetype>(n);
+    if (!body->sink) {
+        body->bytes.append(data, static_cast<qsizetype>(n));
+        return n;
+    }
+    if (body->wanted < 0) {
+        long status = 0;
+        curl_easy_getinfo(body->handle, CURLINFO_RESPONSE_CODE, &status);
+        body->wanted = status >= 200 && status <= 299 ? 1 : 0;
+    }
+    if (body->wanted == 1) (*body->sink)(data, n);
     return n;
 }
 
@@ -83,8 +109,15 @@ void HttpClient::SetTimeouts(HttpTimeouts t) {
 HttpTimeouts HttpClient::Timeouts() const {
     return impl_->timeouts;
 }
+void HttpClient::GetImage(const QString& url, const std::function<void(const char*, size_t)>& sink,
+                          const std::function<void()>& answered) {
+    get(url, impl_->timeouts.imageMs, &sink, answered ? &answered : nullptr);
+}
 void HttpClient::SetBusyHandler(std::function<void(bool)> handler) {
     impl_->busy = std::move(handler);
+}
+const std::function<void(bool)>& HttpClient::BusyHandler() const {
+    return impl_->busy;
 }
 
 QByteArray HttpClient::WireUrl(const QString& url) {
@@ -107,11 +140,16 @@ QByteArray HttpClient::WireUrl(const QString& url) {
     return out;
 }
 
-QByteArray HttpClient::get(const QString& url, long totalMs) {
+QByteArray HttpClient::get(const QString& url, long totalMs,
+                           const std::function<void(const char*, size_t)>* sink,
+                           const std::function<void()>* answered) {
     CURL* h = impl_->handle;
     if (!h) throw HttpError("HTTP client could not be initialised");
     const QByteArray wire = WireUrl(url);
     Body body;
+    body.sink = sink;
+    body.handle = h;
+    body.answered = answered;
 
     // Options are set anew for every request; the handle (and its open connection) is kept.
     curl_easy_reset(h);
@@ -125,6 +163,10 @@ QByteArray HttpClient::get(const QString& url, long totalMs) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    if (answered) {
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, headerLine);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &body);
+    }
 
     CURLcode rc;
     {

@@ -33,19 +33,28 @@ public:
     QByteArray Get(const QString& url);
     // Body of an image (whole-answer limit: imageMs). Throws HttpError.
     QByteArray GetImage(const QString& url);
+    // The same, the body handed to `sink` piece by piece as it arrives, so it can be used before the
+    // answer is complete. Only the body of a 2xx answer reaches the sink; the same failures throw, after
+    // the sink may have had part of the body. `answered` (if set) is called once, when the first line of
+    // the answer arrives: the server has the request by then.
+    void GetImage(const QString& url, const std::function<void(const char* data, size_t size)>& sink,
+                  const std::function<void()>& answered = {});
 
     void SetTimeouts(HttpTimeouts t);
     HttpTimeouts Timeouts() const;
 
     // Called with true before each request and with false after it (the window shows a busy cursor).
     void SetBusyHandler(std::function<void(bool busy)> handler);
+    const std::function<void(bool busy)>& BusyHandler() const;
 
     // The bytes that go on the wire for `url`: GBK, every blank as "%20", every control byte and
     // every byte above 127 as "%XX" (upper-case hex). Everything else is sent as it stands.
     static QByteArray WireUrl(const QString& url);
 
 private:
-    QByteArray get(const QString& url, long totalMs);
+    QByteArray get(const QString& url, long totalMs,
+                   const std::function<void(const char*, size_t)>* sink = nullptr,
+                   const std::function<void()>* answered = nullptr);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Http.h"
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/ObjectShape.h"
+#include "platform/ui/PictureReduction.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,8 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <future>
-#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -127,84 +126,6 @@ void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPoint
     }
     sample(upper.valid() ? middle : 0, height);
     if (upper.valid()) upper.get();
-}
-
-// Rows first .. last - 1 of the halved picture at `bits`, each pixel the mean of a 2 x 2 block of `source`
-// (the last column or row of an odd size stands in for its missing neighbour).
-void HalveRows(const QImage& source, uchar* bits, qsizetype stride, int first, int last) {
-    const int sw = source.width(), sh = source.height();
-    const int pairs = sw / 2;
-    for (int y = first; y < last; ++y) {
-        const uchar* a = source.constScanLine(2 * y);
-        const uchar* b = source.constScanLine(std::min(2 * y + 1, sh - 1));
-        uchar* out = bits + y * stride;
-        for (int x = 0; x < pairs * 3; x += 3) {
-            const uchar* pa = a + 2 * x;
-            const uchar* pb = b + 2 * x;
-            for (int k = 0; k < 3; ++k)
-                out[x + k] = uchar((pa[k] + pa[k + 3] + pb[k] + pb[k + 3] + 2) >> 2);
-        }
-        if (sw % 2) {
-            const uchar* pa = a + (sw - 1) * 3;
-            const uchar* pb = b + (sw - 1) * 3;
-            for (int k = 0; k < 3; ++k)
-                out[pairs * 3 + k] = uchar((pa[k] + pb[k] + 1) >> 1);
-        }
-    }
-}
-
-// Halves a 24-bit picture by averaging; a big one on two cores (the halves of the rows apart).
-QImage HalveRgb888(const QImage& source) {
-    QImage half((source.width() + 1) / 2, (source.height() + 1) / 2, QImage::Format_RGB888);
-    if (half.isNull()) return half;
-    // The threads write through the raw rows: no QImage is touched by two threads.
-    uchar* bits = half.bits();
-    const qsizetype stride = half.bytesPerLine();
-    const int rows = half.height(), middle = rows / 2;
-    std::future<void> top;
-    if (qint64(half.width()) * rows >= (1 << 19)) {
-        try {
-            top = std::async(std::launch::async, [&] { HalveRows(source, bits, stride, 0, middle); });
-        } catch (const std::system_error&) {
-            // No thread to be had: this one does all the rows.
-        }
-    }
-    HalveRows(source, bits, stride, top.valid() ? middle : 0, rows);
-    if (top.valid()) top.get();
-    return half;
-}
-
-// Bilinear sampling below half size passes over whole rows and columns, so a fitted scan loses thin
-// strokes and frame lines. Below half size the view samples a copy halved (as often as needed) by
-// averaging instead. The copies of the last two pictures are kept, so the views showing the same picture
-// (the paper and its thumbnail) share them; a changed picture has a new cache key and gets new ones.
-// Views paint on the user-interface thread only.
-const QImage& ReducedPicture(const QImage& picture, int halvings) {
-    struct Reductions {
-        qint64 key = 0;
-        std::vector<QImage> levels; // levels[n] is halved n + 1 times
-    };
-    static Reductions cache[2];
-    static int next = 0;
-    Reductions* entry = nullptr;
-    for (Reductions& r : cache)
-        if (r.key == picture.cacheKey() && !r.levels.empty()) entry = &r;
-    if (!entry) {
-        entry = &cache[next];
-        next = 1 - next;
-        entry->key = picture.cacheKey();
-        entry->levels.clear();
-    }
-    while (int(entry->levels.size()) < halvings) {
-        const QImage& from = entry->levels.empty() ? picture : entry->levels.back();
-        entry->levels.push_back(HalveRgb888(from));
-        if (entry->levels.back().isNull()) {
-            entry->levels.pop_back();
-            break;
-        }
-    }
-    const size_t have = std::min(entry->levels.size(), size_t(std::max(halvings, 0)));
-    return have == 0 ? picture : entry->levels[have - 1];
 }
 
 } // namespace

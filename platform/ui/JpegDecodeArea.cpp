@@ -1,6 +1,7 @@
 #include "platform/ui/JpegDecodeArea.h"
 
 #include "platform/ui/JpegDecode.h"
+#include "platform/ui/JpegFeed.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace platform {
 namespace {
@@ -68,10 +71,68 @@ struct AreaOut {
     int atX, atY;
 };
 
-// What to decode: the JPEG and its areas (none for the header only); the image size comes back here.
+// Reads a feed as it fills, as jpeg_mem_src reads memory: past the end of a complete feed the decoder finds
+// an end-of-image marker (with the same warning); a failed feed stops the decode as an error.
+struct FeedSource {
+    jpeg_source_mgr base;
+    JpegFeed* feed;
+    std::size_t next; // piece to read next
+};
+
+void FeedInit(j_decompress_ptr) {}
+void FeedTerm(j_decompress_ptr) {}
+
+boolean FeedFill(j_decompress_ptr cinfo) {
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    auto* src = reinterpret_cast<FeedSource*>(cinfo->src);
+    const char* data = nullptr;
+    std::size_t size = 0;
+    bool failed = false;
+    if (src->feed->Piece(src->next, &data, &size, &failed)) {
+        ++src->next;
+        src->base.next_input_byte = reinterpret_cast<const JOCTET*>(data);
+        src->base.bytes_in_buffer = size;
+        return TRUE;
+    }
+    if (failed) ERREXIT(cinfo, JERR_INPUT_EOF);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->base.next_input_byte = kEnd;
+    src->base.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void FeedSkip(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0) return;
+    while (count > long(src->bytes_in_buffer)) {
+        count -= long(src->bytes_in_buffer);
+        (void)src->fill_input_buffer(cinfo);
+    }
+    src->next_input_byte += std::size_t(count);
+    src->bytes_in_buffer -= std::size_t(count);
+}
+
+void UseFeed(jpeg_decompress_struct& cinfo, JpegFeed* feed) {
+    auto* src = static_cast<FeedSource*>((*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                                   JPOOL_PERMANENT, sizeof(FeedSource)));
+    src->base.init_source = FeedInit;
+    src->base.fill_input_buffer = FeedFill;
+    src->base.skip_input_data = FeedSkip;
+    src->base.resync_to_restart = jpeg_resync_to_restart;
+    src->base.term_source = FeedTerm;
+    src->base.next_input_byte = nullptr;
+    src->base.bytes_in_buffer = 0;
+    src->feed = feed;
+    src->next = 0;
+    cinfo.src = &src->base;
+}
+
+// What to decode: the JPEG (bytes, or a feed) and its areas (none for the header only); the image size
+// comes back here.
 struct AreaJob {
     const unsigned char* data;
     unsigned long size;
+    JpegFeed* feed;
     AreaOut* outs;
     int outCount;
     int width, height;
@@ -104,7 +165,10 @@ bool RunJob(AreaJob& job) {
         return false;
     }
     d.Renew();
-    jpeg_mem_src(&cinfo, job.data, job.size);
+    if (job.feed)
+        UseFeed(cinfo, job.feed);
+    else
+        jpeg_mem_src(&cinfo, job.data, job.size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !Acceptable(cinfo)) {
         jpeg_abort_decompress(&cinfo);
         return false;
@@ -179,7 +243,7 @@ bool RunJob(AreaJob& job) {
         while (row < runEnd) {
             const JDIMENSION wanted = std::min<JDIMENSION>(kBatch, JDIMENSION(runEnd - row));
             const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, wanted);
-            if (got == 0) break; // cannot happen with in-memory data: the library pads what is missing
+            if (got == 0) break; // cannot happen: both sources pad what is missing, neither suspends
             for (JDIMENSION r = 0; r < got; ++r, ++row)
                 for (int k = 0; k < job.outCount; ++k)
                     CopyRow(job.outs[k], row, rows[r], int(xOffset));
@@ -231,16 +295,41 @@ bool DecodeJpegArea(const QByteArray& jpeg, const QRect& area, QImage& into, QPo
     return DecodeJpegAreas(jpeg, {JpegAreaTarget{area, &into, at}});
 }
 
-bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets) {
-    if (jpeg.isEmpty()) return false;
+namespace {
+
+bool DecodeAreas(AreaJob job, const std::vector<JpegAreaTarget>& targets) {
     std::vector<AreaOut> outs;
     outs.reserve(targets.size());
     for (const JpegAreaTarget& t : targets) {
         if (!t.into || t.into->format() != QImage::Format_RGB888) return false;
         outs.push_back(MakeOut(t.area, *t.into, t.at));
     }
-    AreaJob job = MakeJob(jpeg, outs.data(), int(outs.size()));
+    job.outs = outs.data();
+    job.outCount = int(outs.size());
     return RunJob(job);
+}
+
+AreaJob FeedJob(JpegFeed& feed) {
+    AreaJob job{};
+    job.feed = &feed;
+    return job;
+}
+
+} // namespace
+
+bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets) {
+    if (jpeg.isEmpty()) return false;
+    return DecodeAreas(MakeJob(jpeg, nullptr, 0), targets);
+}
+
+QSize JpegSize(JpegFeed& feed) {
+    AreaJob job = FeedJob(feed);
+    if (!RunJob(job)) return {};
+    return QSize(job.width, job.height);
+}
+
+bool DecodeJpegAreas(JpegFeed& feed, const std::vector<JpegAreaTarget>& targets) {
+    return DecodeAreas(FeedJob(feed), targets);
 }
 
 } // namespace platform

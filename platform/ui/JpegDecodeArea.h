@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class JpegFeed;
+
 // Width and height from the header of `jpeg`, without decoding. An empty size for data that DecodeJpeg
 // would refuse (not a JPEG, CMYK, larger than kMaxDecodedPixels).
 QSize JpegSize(const QByteArray& jpeg);
@@ -37,5 +39,10 @@ struct JpegAreaTarget {
 // False (and the targets possibly partly written) for data that is not a decodable JPEG or a target that
 // is not Format_RGB888.
 bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets);
+
+// The same for a picture still arriving: each waits for the bytes it needs. The result is the one the
+// complete bytes would give; a feed that ends failed gives the result of data that is not a JPEG.
+QSize JpegSize(JpegFeed& feed);
+bool DecodeJpegAreas(JpegFeed& feed, const std::vector<JpegAreaTarget>& targets);
 
 } // namespace platform

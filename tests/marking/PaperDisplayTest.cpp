@@ -5,6 +5,7 @@
 #include "marking/PaperDisplay.h"
 #include "marking/WorkstationWidgets.h"
 #include "platform/ui/JpegDecode.h"
+#include "platform/ui/PictureReduction.h"
 #include "tests/marking/MarksFixture.h"
 
 #include <QDockWidget>
@@ -130,6 +131,42 @@ TEST_F(PaperDisplay, PageThatCannotBeFetchedLeavesAWhiteStripOfItsCut) {
     ASSERT_EQ(picture.size(), QSize(500, 150)) << "the second cut stays where the parameters put it";
     EXPECT_TRUE(IsWhite(picture, QRect(0, 0, 500, 100)));
     EXPECT_TRUE(picture.copy(0, 100, 400, 50) == Page(2).copy(0, 0, 400, 50));
+}
+
+// The pages come at once and are decoded as they arrive; a page that breaks off after its first bytes
+// (here: the image time-out strikes mid-transfer) leaves the white strip of a page that never came, the
+// cut's own size, and no page in its view.
+TEST_F(PaperDisplay, PageThatBreaksOffMidwayLeavesTheWhiteStripOfAPageThatNeverCame) {
+    Open(kThreePointQuestion);
+    const QSize page = server.Data().pageSize;
+    // The first cut reaches below the page: laid out from the page's size it would be cut short.
+    context.Cuts = {Cut(1, 0, page.height() - 100, 500, page.height() + 100), Cut(2, 0, 0, 400, 50)};
+    context.SubQuestions = {context.SubQuestions.first()};
+    server.NetworkLink().Set(1'000'000, 0); // a page takes well over a second
+    http.SetTimeouts({2000, 5000, 400});
+    server.ClearRequestLog();
+    LoadPaper();
+    server.NetworkLink().Set(0, 0);
+    const QImage& picture = view().Image();
+    ASSERT_EQ(picture.size(), QSize(500, 250));
+    EXPECT_TRUE(IsWhite(picture, picture.rect()));
+    for (platform::ImageView* v : window->PageViews)
+        EXPECT_FALSE(qobject_cast<marking::PageView*>(v)->HasPage());
+    EXPECT_EQ(ImageRequests(), 2);
+}
+
+// The copies halved for painting the picture small are made while the pages decode (names painted over
+// them after): they are exactly the picture halved.
+TEST_F(PaperDisplay, CopiesHalvedOnTheWayAreThePictureHalved) {
+    Open(kThreePointQuestion);
+    context.ViewQuestionName = true;
+    LoadPaper();
+    const QImage& picture = view().Image();
+    const QImage half = platform::HalveRgb888(picture);
+    const QImage quarter = platform::HalveRgb888(half);
+    EXPECT_TRUE(platform::ReducedPicture(picture, 1) == half);
+    EXPECT_TRUE(platform::ReducedPicture(picture, 2) == quarter);
+    EXPECT_TRUE(platform::ReducedPicture(window->MyImageEnView->Image(), 2) == quarter);
 }
 
 TEST_F(PaperDisplay, OnePointPaperOfCutImagesFetchesEachCutsImage) {

@@ -17,8 +17,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace demo {
@@ -37,6 +39,7 @@ struct DemoServer::Impl {
     ImageStore images;
     FaultTable faults;
     demo::RequestLog requests;
+    Link link;
     httplib::Server server;
     std::thread thread;
     int port = -1;
@@ -71,6 +74,20 @@ void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res
     if (fault) reply = FaultyReply(*fault, query.Path(), std::move(reply));
 
     res.status = reply.status;
+    if (link.Paced()) {
+        // The round trip first, then the body through the shared line in pieces.
+        link.CountRequest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(link.DelayMs()));
+        if (reply.kind == AnswerKind::None && reply.body.isEmpty()) return;
+        auto body = std::make_shared<std::string>(reply.body.toStdString());
+        res.set_content_provider(body->size(), ContentType(reply.kind),
+                                 [this, body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t n = std::min<size_t>(length, 16 * 1024);
+                                     link.Send(n);
+                                     return sink.write(body->data() + offset, n);
+                                 });
+        return;
+    }
     if (reply.kind != AnswerKind::None || !reply.body.isEmpty())
         res.set_content(reply.body.toStdString(), ContentType(reply.kind));
 }
@@ -224,6 +241,10 @@ QString DemoServer::BaseUrl() const {
 }
 const DataSet& DemoServer::Data() const {
     return impl_->data;
+}
+
+Link& DemoServer::NetworkLink() {
+    return impl_->link;
 }
 
 bool DemoServer::SetFault(const QString& path, const QString& kind, int times) {

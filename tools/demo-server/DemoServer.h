@@ -13,6 +13,7 @@
 // clears all; "/__log" returns the request log ("?clear=1" empties it afterwards);
 // "/__reset" brings back the data set as at start.
 #include "tools/demo-server/DataSet.h"
+#include "tools/demo-server/Link.h"
 #include "tools/demo-server/MarkingState.h"
 
 #include <QString>
@@ -63,6 +64,9 @@ public:
     // Request lines as received ("GET /path?query HTTP/1.1"), oldest first.
     QStringList RequestLog() const;
     void ClearRequestLog();
+
+    // The simulated link the answers go through (see Link); unpaced unless set.
+    Link& NetworkLink();
 
     std::vector<Submission> Submissions() const;
     // Back to the data set as at start: submissions, papers, buffers, passwords, settings.

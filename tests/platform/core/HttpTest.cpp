@@ -97,3 +97,28 @@ TEST(HttpClient, ReportsBusyAroundEachRequest) {
     EXPECT_THROW(http.Get(server.BaseUrl() + "/missing"), HttpError);
     EXPECT_EQ(states, (QList<bool>{true, false, true, false}));
 }
+
+// A streamed image answer hands over the body as it comes; only a 2xx body reaches the sink, and every
+// failure throws as for the whole answer.
+TEST(HttpClient, StreamedImageGivesTheSameBodyAndTheSameFailures) {
+    LoopbackServer server;
+    QByteArray big(300 * 1024, '\0');
+    for (qsizetype k = 0; k < big.size(); ++k)
+        big[k] = char(k * 7 % 251);
+    server.SetAnswer("/big", {big});
+    server.SetAnswer("/404", LoopbackServer::Status(404, "not here"));
+    server.SetAnswer("/late", LoopbackServer::Delayed(5000, "late"));
+    HttpClient http(platform::HttpTimeouts{1000, 1000, 500});
+    QByteArray got;
+    int answered = 0;
+    const auto sink = [&got](const char* data, size_t size) { got.append(data, qsizetype(size)); };
+    http.GetImage(server.BaseUrl() + "/big", sink, [&answered] { ++answered; });
+    EXPECT_EQ(got, big);
+    EXPECT_EQ(answered, 1) << "told once, whatever the number of header lines";
+    got.clear();
+    EXPECT_THROW(http.GetImage(server.BaseUrl() + "/404", sink), HttpError);
+    EXPECT_TRUE(got.isEmpty()) << "an error page is never taken for the picture";
+    EXPECT_THROW(http.GetImage(server.BaseUrl() + "/late", sink), HttpError);
+    EXPECT_THROW(http.GetImage("http://127.0.0.1:1/x", sink), HttpError);
+    EXPECT_TRUE(got.isEmpty());
+}

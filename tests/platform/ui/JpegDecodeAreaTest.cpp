@@ -2,13 +2,17 @@
 // colour subsampling and wherever the area lies; bad data fails quietly.
 #include "platform/ui/JpegDecodeArea.h"
 #include "platform/ui/JpegDecode.h"
+#include "platform/ui/JpegFeed.h"
+#include "platform/ui/PictureReduction.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,7 +129,8 @@ TEST_P(JpegDecodeAreasTest, EachAreaGetsTheBytesOfAFullDecode) {
         const QPoint origin = clipped.topLeft() - c.areas[k].topLeft();
         for (int y = 0; y < clipped.height(); ++y)
             std::memcpy(expected.scanLine(origin.y() + y) + origin.x() * 3,
-                        full.constScanLine(clipped.top() + y) + clipped.left() * 3, size_t(clipped.width()) * 3);
+                        full.constScanLine(clipped.top() + y) + clipped.left() * 3,
+                        size_t(clipped.width()) * 3);
         EXPECT_TRUE(pictures[k] == expected) << c.name << " area " << k;
     }
 }
@@ -165,6 +170,97 @@ TEST(JpegDecodeArea, BadDataFailsQuietly) {
         platform::DecodeJpegArea(good.left(good.size() / 2), QRect(0, 0, 64, 48), into, QPoint(0, 0)));
     QImage wrongFormat(16, 16, QImage::Format_RGB32);
     EXPECT_FALSE(platform::DecodeJpegArea(good, QRect(0, 0, 8, 8), wrongFormat, QPoint(0, 0)));
+}
+
+// Feeds `bytes` from another thread in small pieces with pauses, then ends the feed.
+std::thread FeedSlowly(platform::JpegFeed& feed, QByteArray bytes, bool complete) {
+    return std::thread([&feed, bytes, complete] {
+        for (qsizetype at = 0; at < bytes.size(); at += 777) {
+            feed.Append(bytes.constData() + at, size_t(std::min<qsizetype>(777, bytes.size() - at)));
+            if (at % (777 * 8) == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        feed.Finish(complete);
+    });
+}
+
+// A picture decoded while its bytes still arrive is the picture decoded from all of them, down to the byte,
+// cut off or not; a feed that ends failed fails like data that is no JPEG.
+TEST(JpegDecodeArea, PictureStillArrivingDecodesAsTheWholeBytes) {
+    const QByteArray good = Encode(TestPicture(300, 400), TJSAMP_420, true);
+    const QByteArray cutOff = good.left(good.size() * 2 / 3);
+    const QRect areas[] = {QRect(10, 20, 200, 100), QRect(0, 250, 300, 150)};
+    for (const QByteArray& bytes : {good, cutOff}) {
+        std::vector<QImage> expected, got;
+        std::vector<platform::JpegAreaTarget> want, have;
+        for (const QRect& area : areas) {
+            expected.emplace_back(area.size(), QImage::Format_RGB888);
+            got.emplace_back(area.size(), QImage::Format_RGB888);
+            expected.back().fill(Qt::white);
+            got.back().fill(Qt::white);
+        }
+        for (size_t k = 0; k < std::size(areas); ++k) {
+            want.push_back({areas[k], &expected[k], QPoint(0, 0)});
+            have.push_back({areas[k], &got[k], QPoint(0, 0)});
+        }
+        ASSERT_TRUE(platform::DecodeJpegAreas(bytes, want));
+        platform::JpegFeed feed;
+        std::thread producer = FeedSlowly(feed, bytes, true);
+        EXPECT_EQ(platform::JpegSize(feed), QSize(300, 400));
+        EXPECT_TRUE(platform::DecodeJpegAreas(feed, have));
+        producer.join();
+        EXPECT_EQ(feed.Bytes(), bytes);
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_TRUE(got[k] == expected[k])
+                << "area " << k << (bytes.size() < good.size() ? ", cut off" : "");
+    }
+
+    platform::JpegFeed broken;
+    std::thread producer = FeedSlowly(broken, good, false);
+    QImage into(300, 400, QImage::Format_RGB888);
+    EXPECT_FALSE(platform::DecodeJpegAreas(broken, {{QRect(0, 0, 300, 400), &into, QPoint(0, 0)}}));
+    producer.join();
+    EXPECT_TRUE(broken.Bytes().isEmpty());
+    platform::JpegFeed none;
+    none.Finish(false);
+    EXPECT_TRUE(platform::JpegSize(none).isEmpty());
+    platform::JpegFeed empty;
+    empty.Finish(true);
+    EXPECT_TRUE(platform::JpegSize(empty).isEmpty());
+}
+
+// Copies halved ahead of painting, row range by row range in any order, are the copies halved at once.
+TEST(PictureReduction, RowsHalvedInPartsGiveTheCopiesHalvedAtOnce) {
+    const QImage picture = TestPicture(301, 603);
+    std::vector<QImage> whole;
+    whole.push_back(platform::HalveRgb888(picture));
+    whole.push_back(platform::HalveRgb888(whole.back()));
+    std::vector<QImage> parts = platform::MakeReductions(picture, 2);
+    ASSERT_EQ(parts.size(), 2u);
+    // Odd, uneven row ranges, the later ones first; the rows the ranges share are made again after.
+    const int cuts[] = {0, 37, 38, 301, 602, 603};
+    for (int k = int(std::size(cuts)) - 2; k >= 0; --k) {
+        int first = cuts[k], last = cuts[k + 1];
+        const uchar* from = picture.constBits();
+        qsizetype stride = picture.bytesPerLine();
+        int w = picture.width(), h = picture.height();
+        for (QImage& level : parts) {
+            platform::HalvedRowsWithin(first, last, h, first, last);
+            platform::HalveRows(from, stride, w, h, level.bits(), level.bytesPerLine(), first, last);
+            from = level.constBits();
+            stride = level.bytesPerLine();
+            w = level.width();
+            h = level.height();
+        }
+    }
+    platform::RedoReductions(picture, parts, 36, 40);
+    platform::RedoReductions(picture, parts, 300, 303);
+    platform::RedoReductions(picture, parts, 600, 603);
+    EXPECT_TRUE(parts[0] == whole[0]);
+    EXPECT_TRUE(parts[1] == whole[1]);
+    // Handed over, they are what painting finds.
+    platform::KeepReductions(picture, parts);
+    EXPECT_EQ(platform::ReducedPicture(picture, 2).constBits(), parts[1].constBits());
+    EXPECT_TRUE(platform::ReducedPicture(picture, 3) == platform::HalveRgb888(whole[1]));
 }
 
 } // namespace
