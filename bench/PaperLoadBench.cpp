@@ -399,6 +399,11 @@ double HeldMb(TFrmMainWindow& window) {
     return double(held) / (1024.0 * 1024.0);
 }
 
+// A line for the summary of scripts/bench: name, value, unit, target.
+void Figure(const QString& name, double value, const char* unit, const char* target) {
+    std::printf("figure\t%s\t%.2f\t%s\t%s\n", qPrintable(name), value, unit, target);
+}
+
 struct Options {
     int runs = 15, linkRuns = 3, submitRuns = 9;
     QList<int> pages{1, 2, 6};
@@ -413,6 +418,7 @@ int RunResolution(int dpi, const Options& o) {
     // The demo's own paper first, for the memory figures.
     QList<int> order = o.pages;
     std::stable_sort(order.begin(), order.end(), [](int a, int b) { return (a == 2) > (b == 2); });
+    double peakMb = -1;
     for (int pages : order) {
         if (pages == 2) {
             before = StatusKb("VmRSS:");
@@ -427,10 +433,19 @@ int RunResolution(int dpi, const Options& o) {
             const long peak = StatusKb("VmHWM:");
             std::printf("  peak %.1f MB (+%.1f), held %.1f MB", peak / 1024.0, (peak - before) / 1024.0,
                         HeldMb(bench.Window()));
+            peakMb = peak / 1024.0;
         }
         std::printf("%s\n", f.identical ? "" : "  BAND DECODE DIFFERS");
+        const QString name =
+            QStringLiteral("paper load %1 dpi %2 page%3").arg(dpi).arg(pages).arg(pages > 1 ? "s" : "");
+        Figure(name + QStringLiteral(": F5 to picture shown"), f.client, "ms", "");
+        Figure(name + QStringLiteral(": client / straightforward"), f.client / f.straightforward, "",
+               "<= 0.6");
+        Figure(name + QStringLiteral(": client / band"), f.client / f.band, "", "<= 1.0");
         std::fflush(stdout);
     }
+    if (peakMb >= 0)
+        Figure(QStringLiteral("paper load %1 dpi: peak with the page views full").arg(dpi), peakMb, "MB", "");
     if (o.link) {
         for (int pages : order)
             for (const auto& [rate, delay] : {std::pair<qint64, int>{100'000'000, 1}, {20'000'000, 10}}) {
@@ -447,6 +462,8 @@ int RunResolution(int dpi, const Options& o) {
         const SubmitFigures s = bench.Submit(o.submitRuns);
         std::printf("submit %3d %5d %9.1f ms %9.1f ms %8.1f ms %9.2f\n", dpi, 2, s.f8, s.upload, s.f5,
                     s.f8 / (s.upload + s.f5));
+        Figure(QStringLiteral("F8 to next paper %1 dpi: F8 / (upload + F5)").arg(dpi),
+               s.f8 / (s.upload + s.f5), "", "<= 1.1");
         std::fflush(stdout);
     }
     return identical ? 0 : 1;

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <vector>
 
 namespace platform {
