@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -62,6 +64,29 @@ bool DecodeInPlace(const QByteArray& jpeg, QImage& rows, const QSize& size) {
     uchar* start = rows.bits();
     QImage page(start, size.width(), size.height(), rows.bytesPerLine(), QImage::Format_RGB888);
     return platform::DecodeJpeg(jpeg, page) && page.constBits() == start;
+}
+
+// A picture of this size in memory of its own, in huge pages where the system gives them: the stacked
+// pages of a sheet are tens of megabytes, written once, and faulting them in page by page costs more than
+// decoding a page.
+QImage LargePicture(int width, int height) {
+    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    const size_t bytes = size_t(stride) * size_t(height);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return {};
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    struct Mapping {
+        void* memory;
+        size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar*>(memory), width, height, stride, QImage::Format_RGB888,
+        [](void* info) {
+            auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->memory, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping{memory, bytes});
 }
 
 // Paints columns left .. right - 1 of every row white.
@@ -230,7 +255,7 @@ bool TFrmOriPaper::StackPages(const std::vector<QByteArray>& jpegs, const std::v
     }
     picture = QImage();
     if (height == 0) return true;
-    picture = QImage(int(width), int(height), QImage::Format_RGB888);
+    picture = LargePicture(int(width), int(height));
     if (picture.isNull()) { // no memory for it: nothing is shown
         pageRects_ = QList<QRect>(count);
         return true;
