@@ -2,6 +2,7 @@
 // marks the marker gave it, to be corrected and submitted again. Also the history rows' selection.
 #include "marking/Marks.h"
 #include "marking/PaperDisplay.h"
+#include "marking/PaperJournal.h"
 #include "marking/UntMainWindow.h"
 #include "marking/WorkstationWidgets.h"
 #include "platform/core/Prompt.h"
@@ -97,6 +98,7 @@ void TFrmMainWindow::ActCallBackExecute() {
     DockPanelHist->setVisible(marking::HistoryInUse(context_.MarkType, context_.MarkTimes));
     LabelStatus->setText(LoadStatusText);
     Pace.CorrectionShown();
+    Journal->PaperShown();
 }
 
 void TFrmMainWindow::ShowRecalledScores() {

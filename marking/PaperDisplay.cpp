@@ -3,6 +3,7 @@
 // in the main view and the thumbnail.
 #include "marking/PaperDisplay.h"
 
+#include "marking/PaperJournal.h"
 #include "marking/UntMainWindow.h"
 #include "marking/WorkstationWidgets.h"
 #include "platform/core/Gbk.h"
@@ -445,6 +446,7 @@ void TFrmMainWindow::ActLoadPaperExecute() {
     ViewImageEnVect->SetViewXY(0, 0);
     LabelStatus->setText(LoadStatusText);
     Pace.PaperShown(PaceNow());
+    Journal->PaperShown();
 }
 
 void TFrmMainWindow::BuildPaperPicture() {

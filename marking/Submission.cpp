@@ -1,6 +1,7 @@
 #include "marking/Submission.h"
 
 #include "marking/Marks.h"
+#include "marking/PaperJournal.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Prompt.h"
@@ -241,6 +242,7 @@ void TFrmMainWindow::ActSavePaperExecute() {
 
     Pace.Submitted(PaceNow());
     ShowPace();
+    Journal->PaperAccepted(context.StudentId);
     context.StudentId.clear();
     QElapsedTimer clearing;
     clearing.start();

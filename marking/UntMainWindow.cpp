@@ -5,6 +5,7 @@
 #include "app/UntChangePassword.h"
 #include "marking/LocalFolder.h"
 #include "marking/Marks.h"
+#include "marking/PaperJournal.h"
 #include "marking/ToolIcons.h"
 #include "marking/UntViewPaperConfig.h"
 #include "marking/WorkstationWidgets.h"
@@ -176,6 +177,7 @@ TFrmMainWindow::TFrmMainWindow(TPublicFuctionObject& context, QWidget* parent)
 
     FormCreate();
     CreatePacePane();
+    Journal = new marking::PaperJournal(*this);
 }
 
 TFrmMainWindow::~TFrmMainWindow() {
@@ -652,9 +654,11 @@ void TFrmMainWindow::FormShow() {
     const TMyPermissionRecord permission = context_.Permissions[p];
     LabelPermission->setText(permission.PermissionName);
     // Without them the panel stays empty; F5 and the settings dialog ask for them again.
-    if (!marking::LoadQuestionParams(context_, context_.PermissionId)) return;
-    FillCallBackNumbers(permission.BufferSize);
-    RebuildScorePanel();
+    if (marking::LoadQuestionParams(context_, context_.PermissionId)) {
+        FillCallBackNumbers(permission.BufferSize);
+        RebuildScorePanel();
+    }
+    Journal->OfferLeftPapers();
 }
 
 bool TFrmMainWindow::EnsureQuestionParams() {
@@ -711,6 +715,7 @@ void TFrmMainWindow::ActViewPaperConfigExecute() {
         dialog.exec();
     }
     RebuildScorePanel();
+    Journal->OfferLeftPapers(); // the permission may be a new one
 }
 
 namespace {

@@ -34,6 +34,10 @@ class ImageView;
 class ProfileFile;
 } // namespace platform
 
+namespace marking {
+class PaperJournal;
+}
+
 // One row of a paper's marking history: the two shown pieces of an AllTurnInfo entry and that turn's Tag.
 struct THist {
     QString First;
@@ -267,6 +271,9 @@ public:
     marking::PaceMeter Pace;
     QLabel* LabelPace = nullptr;
     void ShowPace();
+
+    // --- journal of the paper in hand (PaperJournal.cpp) ---
+    marking::PaperJournal* Journal = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
