@@ -73,6 +73,15 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
     return bytes;
 }
 
+bool SyncFile(int handle) {
+#ifdef Q_OS_UNIX
+    return handle >= 0 && ::fsync(handle) == 0;
+#else
+    Q_UNUSED(handle);
+    return true;
+#endif
+}
+
 // A rename is only durable once the folder that holds it reaches the disk too.
 void SyncFolder(const QString& folder) {
 #ifdef Q_OS_UNIX
@@ -178,8 +187,10 @@ bool JournalStore::Write(const JournalEntry& entry, QString* error) {
     }
     QSaveFile file(FilePath(entry.key, entry.studentId));
     const QByteArray bytes = EncodeJournalEntry(entry);
-    // commit() flushes the temporary file to the disk before it renames it over the old one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The temporary file reaches the disk before it is renamed over the old one: after a power cut either
+    // the old entry or the new one is there, whole.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !SyncFile(file.handle()) || !file.commit()) {
         if (error) *error = file.fileName() + QStringLiteral(": ") + file.errorString();
         return false;
     }
