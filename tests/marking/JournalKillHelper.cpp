@@ -3,6 +3,7 @@
 // (SIGKILL from the test). Its local files are in the folder given second; its user data folder is the
 // XDG_DATA_HOME it was started with. Every message box is printed as "PROMPT <text>" and answered
 // "取消", so nothing is submitted here.
+#include "app/StartUp.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
 #include "platform/core/Prompt.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
+    app::SetProgramNames(); // as the program does: its user data folder is the program's
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         Say(QStringLiteral("FAILED usage: JournalKillHelper <server address> <local file folder>"));

@@ -2,6 +2,7 @@
 // SIGKILL; the next login with the same server, account and permission (this process) is told of the paper,
 // and on the marker's word submits it. The server then holds exactly the marks given before the kill, sent
 // as the very request F8 sends for them in a workstation that was not killed.
+#include "app/StartUp.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
 #include "platform/core/Prompt.h"
@@ -63,6 +64,7 @@ protected:
                      "\r\nAutoLoadPaper=0\r\n");
         config.close();
         TFrmMainWindow::SetLocalFileFolder(local.path());
+        app::SetProgramNames(); // the killed process's names: the same user data folder
         savedDataHome = qgetenv("XDG_DATA_HOME");
     }
     void TearDown() override {
