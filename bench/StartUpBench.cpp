@@ -90,5 +90,9 @@ int main(int argc, char** argv) {
     std::printf("start-up to login dialog shown (offscreen platform), median of %d starts\n", runs);
     std::printf("%10s %12s %13s %8s\n", "tallyra", "bare dialog", "tallyra/bare", "target");
     std::printf("%7.1f ms %9.1f ms %13.2f %8s\n", c, r, c / r, c <= 300 ? "<= 0.3 s" : "OVER 0.3 s");
+    // For scripts/bench's summary: name, value, unit, target.
+    std::printf("figure\tstart-up: tallyra to login dialog shown\t%.1f\tms\t<= 300 ms\n", c);
+    std::printf("figure\tstart-up: bare Qt dialog\t%.1f\tms\t\n", r);
+    std::printf("figure\tstart-up: tallyra / bare dialog\t%.2f\t\t\n", c / r);
     return 0;
 }
