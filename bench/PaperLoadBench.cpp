@@ -198,7 +198,7 @@ public:
     Bench(int dpi, int maxPages) {
         options_.dpi = dpi;
         options_.studentsPerClass = 1;
-        Q_UNUSED(maxPages);                // PAGECOUNT
+        options_.pageCount = std::max(2, maxPages);
         options_.makeImagesAtStart = true; // the server only copies bytes while we measure
         server_ = std::make_unique<demo::DemoServer>(options_);
         QString error;

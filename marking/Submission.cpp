@@ -25,16 +25,17 @@ using platform::VectorObject;
 
 namespace {
 
-// Blanks the pictures of the views (each keeps its size, in its background colour). Views that show one
-// picture in the same colour get one blank picture, made in that picture's own buffer once they have let go
-// of it: blanking each in turn would copy the shared picture for every view but the last.
+// Blanks the pictures of the views (each keeps its size, in its background colour). Views of the same
+// picture size and colour get one blank picture, made once in the buffer of the first of them when nothing
+// else holds that buffer: blanking each in turn would fill a picture per view and first copy a shared one.
 void BlankTogether(std::initializer_list<platform::ImageView*> views) {
     std::vector<std::vector<platform::ImageView*>> groups;
     for (platform::ImageView* view : views) {
         auto same = std::find_if(groups.begin(), groups.end(), [view](const auto& group) {
-            const platform::ImageView* first = group.front();
-            return !view->Image().isNull() && first->Image().cacheKey() == view->Image().cacheKey() &&
-                   first->Background() == view->Background();
+            const QImage& first = group.front()->Image();
+            const QImage& picture = view->Image();
+            return !picture.isNull() && first.size() == picture.size() &&
+                   first.format() == picture.format() && group.front()->Background() == view->Background();
         });
         if (same == groups.end())
             groups.push_back({view});
@@ -42,11 +43,19 @@ void BlankTogether(std::initializer_list<platform::ImageView*> views) {
             same->push_back(view);
     }
     for (const auto& group : groups) {
+        platform::ImageView& first = *group.front();
         for (size_t k = 1; k < group.size(); ++k)
             group[k]->Image() = QImage(); // shown again below, before anything paints
-        group.front()->BlankImage();
+        if (first.Image().isNull() || first.Image().isDetached()) {
+            first.BlankImage();
+        } else {
+            // Held elsewhere too: a new picture rather than a copy of the old one, filled.
+            QImage blank(first.Image().size(), first.Image().format());
+            blank.fill(first.Background());
+            first.SetImage(blank);
+        }
         for (size_t k = 1; k < group.size(); ++k)
-            group[k]->SetImage(group.front()->Image());
+            group[k]->SetImage(first.Image());
     }
 }
 
