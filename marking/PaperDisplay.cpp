@@ -30,6 +30,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace marking {
 namespace {} // namespace
@@ -317,8 +318,16 @@ void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
     downloads.shrink_to_fit();
 
     // One blocking action for the marker, as a single request is.
-    const std::function<void(bool)> busy = window.Context().Http().BusyHandler();
-    if (busy && !downloads.empty()) busy(true);
+    struct Busy {
+        std::function<void(bool)> handler;
+        explicit Busy(std::function<void(bool)> h) : handler(std::move(h)) {
+            if (handler) handler(true);
+        }
+        ~Busy() { End(); }
+        void End() {
+            if (handler) std::exchange(handler, nullptr)(false);
+        }
+    } busy(downloads.empty() ? nullptr : window.Context().Http().BusyHandler());
     // Each request goes out once the server has begun to answer the one before: the server sees them in
     // the order of the cuts, as when they went one after the other, and the answers still come together.
     for (size_t k = 0; k < downloads.size(); ++k) {
@@ -372,7 +381,7 @@ void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
     qint64 fetchMs = 0;
     for (const PageDownload& d : downloads)
         fetchMs = std::max(fetchMs, d.arrivedMs);
-    if (busy && !downloads.empty()) busy(false);
+    busy.End();
     // The views keep their pages (the last download of a view is the page it shows).
     for (PageDownload& d : downloads)
         d.view->SetPage(d.complete ? d.bytes : QByteArray());
