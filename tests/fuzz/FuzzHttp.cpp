@@ -41,8 +41,24 @@ HttpTimeouts HttpClient::Timeouts() const {
 void HttpClient::SetBusyHandler(std::function<void(bool busy)> handler) {
     impl_->busy = std::move(handler);
 }
-QByteArray HttpClient::get(const QString&, long) {
-    return Answer();
+void HttpClient::GetImage(const QString& url, const std::function<void(const char*, size_t)>& sink,
+                          const std::function<void()>& answered) {
+    get(url, impl_->timeouts.imageMs, &sink, answered ? &answered : nullptr);
+}
+const std::function<void(bool)>& HttpClient::BusyHandler() const {
+    return impl_->busy;
+}
+// A streamed request gets the fuzz input in two pieces, so readers that work on partial bodies see a
+// split somewhere inside it.
+QByteArray HttpClient::get(const QString&, long, const std::function<void(const char*, size_t)>* sink,
+                           const std::function<void()>* answered) {
+    if (answered && *answered) (*answered)();
+    const QByteArray& body = Answer();
+    if (!sink) return body;
+    const qsizetype half = body.size() / 2;
+    (*sink)(body.constData(), size_t(half));
+    (*sink)(body.constData() + half, size_t(body.size() - half));
+    return {};
 }
 
 } // namespace platform

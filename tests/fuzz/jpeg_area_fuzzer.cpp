@@ -5,7 +5,9 @@
 #include "FuzzSupport.h"
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/JpegDecodeArea.h"
+#include "platform/ui/JpegFeed.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -42,9 +44,26 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         images.back().fill(Qt::white);
         targets.push_back(platform::JpegAreaTarget{area, &images.back(), at});
     }
+    // The same bytes handed over in pieces, as a download delivers them, must decode to the same pixels.
+    std::vector<QImage> fedImages = images;
+    std::vector<platform::JpegAreaTarget> fedTargets = targets;
+    for (size_t k = 0; k < fedTargets.size(); ++k)
+        fedTargets[k].into = &fedImages[k];
+    platform::JpegFeed feed;
+    feed.Begin();
+    const qsizetype piece = 1 + data[0] * 37;
+    for (qsizetype at = 0; at < jpeg.size(); at += piece)
+        feed.Append(jpeg.constData() + at, size_t(std::min(piece, jpeg.size() - at)));
+    feed.Finish(true);
+    const bool fed = platform::DecodeJpegAreas(feed, fedTargets);
+
     const bool decoded = platform::DecodeJpegAreas(jpeg, targets);
     // Something that is no JPEG at all never decodes.
     if (pictureSize.isEmpty()) FUZZ_CHECK(!decoded);
+    FUZZ_CHECK(fed == decoded);
+    if (decoded)
+        for (size_t k = 0; k < images.size(); ++k)
+            FUZZ_CHECK(fedImages[k] == images[k]);
     (void)platform::DecodeJpegArea(jpeg, targets.front().area, *targets.front().into, targets.front().at);
     return 0;
 }
