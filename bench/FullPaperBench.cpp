@@ -6,6 +6,7 @@
 // its own threads.
 //
 //   tallyra-full-paper-bench [--runs N] [--dpi 200,300]
+#include "bench/BenchSupport.h"
 #include "platform/core/Http.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/ImageView.h"
@@ -28,26 +29,11 @@
 
 namespace {
 
+using bench::Median;
+using bench::PaintWatch;
+
 constexpr int kPages = 4;
 constexpr QSize kScreen(1920, 1080);
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Records when a widget has painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 // Fetch, full decode into reused page buffers, one picture of the stacked pages.
 QImage Straightforward(platform::HttpClient& http, const QStringList& urls, std::vector<QImage>& pages) {

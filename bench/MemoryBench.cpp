@@ -6,6 +6,7 @@
 // this process on its own threads, with every page image made before the window opens.
 //
 //   tallyra-memory-bench [--loads N] [--dpi D]
+#include "bench/BenchSupport.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
 #include "platform/core/Prompt.h"
@@ -28,37 +29,13 @@
 
 namespace {
 
+using bench::PaintWatch;
+using bench::ResetPeak;
+using bench::StatusKb;
+
 const QString kQuestion = QStringLiteral("SX1702");
 constexpr int kSettledLoad = 20;       // growth is counted from here on
 constexpr double kBoundKbPerLoad = 25; // the bound: 25 KB a load
-
-// Kilobytes of a /proc/self/status line ("VmHWM", "VmRSS").
-long StatusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key)) + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-// Starts a new peak: the kernel's high-water mark becomes the current resident size.
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-// Records when a widget has painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 double Mb(double kb) {
     return kb / 1024.0;

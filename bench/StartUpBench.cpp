@@ -4,6 +4,8 @@
 // has painted and then end; the time is taken from the start of the process to that line.
 //
 //   tallyra-start-up-bench [--runs N] [--program PATH] [--reference PATH]
+#include "bench/BenchSupport.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,10 +19,7 @@
 
 namespace {
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using bench::Median;
 
 // Milliseconds from the start of `program` to its probe line; negative when it never came.
 double TimeToDialog(const QString& program, const QString& folder) {
