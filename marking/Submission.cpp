@@ -25,9 +25,28 @@ using platform::VectorObject;
 
 namespace {
 
+// A blank picture of this size, format and colour, kept for the next blank of the same kind. Views blanked
+// after every submission share it instead of each getting a new picture: a new one costs a fresh
+// allocation of the whole paper's size and a fill of it on every submission. Nothing is painted into a
+// blanked picture; a view that did paint into it would get a copy of its own (pictures copy on write).
+QImage SharedBlank(QSize size, QImage::Format format, const QColor& colour) {
+    static QImage blank;
+    static QColor blankColour;
+    if (blank.size() != size || blank.format() != format || blankColour != colour) {
+        blank = QImage(); // the old picture goes before the new one is made
+        blank = QImage(size, format);
+        if (!blank.isNull()) blank.fill(colour);
+        blankColour = colour;
+    }
+    return blank;
+}
+
 // Blanks the pictures of the views (each keeps its size, in its background colour). Views of the same
 // picture size and colour get one blank picture, made once in the buffer of the first of them when nothing
 // else holds that buffer: blanking each in turn would fill a picture per view and first copy a shared one.
+// The groups are blanked from the last to the first, so that views listed first (the composition view,
+// whose buffer the next paper is composed into) find their buffer no longer shared with the later ones
+// and fill it in place; a group whose picture is still held elsewhere shows the kept blank picture.
 void BlankTogether(std::initializer_list<platform::ImageView*> views) {
     std::vector<std::vector<platform::ImageView*>> groups;
     for (platform::ImageView* view : views) {
@@ -42,20 +61,20 @@ void BlankTogether(std::initializer_list<platform::ImageView*> views) {
         else
             same->push_back(view);
     }
-    for (const auto& group : groups) {
-        platform::ImageView& first = *group.front();
-        for (size_t k = 1; k < group.size(); ++k)
-            group[k]->Image() = QImage(); // shown again below, before anything paints
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        platform::ImageView& first = *group->front();
+        for (size_t k = 1; k < group->size(); ++k)
+            (*group)[k]->Image() = QImage(); // shown again below, before anything paints
         if (first.Image().isNull() || first.Image().isDetached()) {
             first.BlankImage();
         } else {
-            // Held elsewhere too: a new picture rather than a copy of the old one, filled.
-            QImage blank(first.Image().size(), first.Image().format());
-            blank.fill(first.Background());
-            first.SetImage(blank);
+            // Held elsewhere too: the kept blank picture rather than a copy of the old one, filled.
+            const QImage blank =
+                SharedBlank(first.Image().size(), first.Image().format(), first.Background());
+            first.SetImage(blank.isNull() ? QImage() : blank);
         }
-        for (size_t k = 1; k < group.size(); ++k)
-            group[k]->SetImage(first.Image());
+        for (size_t k = 1; k < group->size(); ++k)
+            (*group)[k]->SetImage(first.Image());
     }
 }
 

@@ -283,3 +283,29 @@ TEST_F(SubmissionOnPaper, WithAutoLoadTheNextPaperComesAtOnce) {
     EXPECT_EQ(view().ObjectCount(), 0) << "the new paper starts without marks";
     EXPECT_TRUE(window->ActSavePaper->isEnabled());
 }
+
+TEST_F(SubmissionOnPaper, EachSubmissionBlanksEveryViewAtThePapersSizeAndTheNextPaperShowsItsOwnPicture) {
+    Open(kTwoPointQuestion);
+    QImage before;
+    for (int round = 0; round < 3; ++round) {
+        LoadPaper();
+        const QImage composed = view().Image().copy();
+        ASSERT_FALSE(composed.isNull());
+        QImage white(composed.size(), composed.format());
+        white.fill(Qt::white);
+        EXPECT_NE(composed, white) << "round " << round << ": the paper shows its answers";
+        EXPECT_EQ(window->MyImageEnView->Image(), composed) << "round " << round;
+        if (round > 0) {
+            EXPECT_NE(composed, before) << "round " << round << ": another student's paper";
+        }
+        before = composed;
+
+        TypeScores({QStringLiteral("3"), QStringLiteral("4.5")});
+        ASSERT_EQ(server.Submissions().size(), size_t(round + 1));
+        for (platform::ImageView* v : {&view(), window->ViewImageEnVect1, window->MyImageEnView}) {
+            QImage blank(composed.size(), v->Image().format());
+            blank.fill(v->Background());
+            EXPECT_EQ(v->Image(), blank) << "round " << round << ": " << v->objectName().toStdString();
+        }
+    }
+}
