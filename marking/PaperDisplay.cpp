@@ -430,7 +430,10 @@ void TFrmMainWindow::ActLoadPaperExecute() {
         return;
     }
 
-    PaintingSuspended suspended(this);
+    // Nothing paints while the paper is built: the load runs to its end without the event loop and asks
+    // nothing of the marker, so the window shows the old state until the new one is complete. Suspending
+    // the window's painting here would only make it repaint every control afterwards, not just the ones
+    // that changed (a few milliseconds on every paper).
     ActLoadPaper->setEnabled(false);
     ActSavePaper->setEnabled(true);
     ActViewOri->setEnabled(true);
