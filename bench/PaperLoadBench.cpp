@@ -405,7 +405,7 @@ void Figure(const QString& name, double value, const char* unit, const char* tar
 }
 
 struct Options {
-    int runs = 15, linkRuns = 3, submitRuns = 9;
+    int runs = 15, linkRuns = 7, submitRuns = 9;
     QList<int> pages{1, 2, 6};
     bool link = true;
 };
