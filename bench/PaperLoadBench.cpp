@@ -15,6 +15,7 @@
 // the page views full. The demo server runs in this process on its own threads.
 //
 //   tallyra-paper-load-bench [--runs N] [--link-runs N] [--dpi 200,300,600] [--pages 1,2,6] [--no-link]
+#include "bench/BenchSupport.h"
 #include "marking/PaperDisplay.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
@@ -46,38 +47,10 @@ namespace {
 
 const QString kQuestion = QStringLiteral("SX1702");
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Kilobytes of a /proc/self/status line ("VmHWM", "VmRSS").
-long StatusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key)) + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-// Starts a new peak: the kernel's high-water mark becomes the current resident size.
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-// Records when a widget has painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
+using bench::Median;
+using bench::PaintWatch;
+using bench::ResetPeak;
+using bench::StatusKb;
 
 struct Limits {
     std::vector<QString> urls; // one per page, in the order of first use
