@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,5 +47,14 @@ protected:
         return false;
     }
 };
+
+// Points the program's per-user folders (the crash journal, the key file) at a scratch folder removed at
+// exit, so that a benchmark neither reads the user's own settings nor leaves journal entries behind.
+inline void UseScratchUserFolders() {
+    static QTemporaryDir scratch;
+    if (!scratch.isValid()) return;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+}
 
 } // namespace bench

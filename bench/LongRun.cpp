@@ -13,6 +13,7 @@
 // that its memory stays as it is while the client is measured.
 //
 //   tallyra-long-run [--papers 500] [--bound-mb 10] [--every 50] [--permission SX2001|SX1702]
+#include "bench/BenchSupport.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Http.h"
@@ -282,6 +283,7 @@ struct Sample {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseScratchUserFolders();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     QCommandLineParser parser;

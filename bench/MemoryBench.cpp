@@ -45,6 +45,7 @@ double Mb(double kb) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseScratchUserFolders();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     QCommandLineParser parser;

@@ -446,6 +446,7 @@ int RunResolution(int dpi, const Options& o) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseScratchUserFolders();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     QCommandLineParser parser;
