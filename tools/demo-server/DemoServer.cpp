@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -130,30 +131,8 @@ void DemoServer::Impl::Control(const Query& query, httplib::Response& res) {
 
 namespace {
 
-// Ends the connections accepted on `port`. A kept-alive connection otherwise keeps its worker
-// waiting for the next request, and stopping the server would wait for the keep-alive time-out.
-void ShutDownConnections(int port) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        const int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(dir)) continue;
-        sockaddr_in local{};
-        socklen_t size = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
-            continue;
-        sockaddr_in peer{};
-        size = sizeof peer;
-        // Our side of an accepted connection: local port is the server's, and it has a peer.
-        if (ntohs(local.sin_port) == port && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0)
-            shutdown(fd, SHUT_RDWR);
-    }
-    closedir(dir);
-}
-
-// Ends the one accepted connection whose peer is at `peerPort`: the client reads the end of the stream
-// where it waits for an answer.
-void DropConnection(int port, int peerPort) {
+// Calls `use` with the descriptor and the peer's port of every connection this process accepted on `port`.
+void ForEachAcceptedConnection(int port, const std::function<void(int fd, int peerPort)>& use) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
     while (const dirent* entry = readdir(dir)) {
@@ -166,11 +145,24 @@ void DropConnection(int port, int peerPort) {
             continue;
         sockaddr_in peer{};
         size = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
-            ntohs(peer.sin_port) == peerPort)
-            shutdown(fd, SHUT_RDWR);
+        // Our side of an accepted connection: the local port is the server's, and it has a peer.
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0) use(fd, ntohs(peer.sin_port));
     }
     closedir(dir);
+}
+
+// Ends the connections accepted on `port`. A kept-alive connection otherwise keeps its worker
+// waiting for the next request, and stopping the server would wait for the keep-alive time-out.
+void ShutDownConnections(int port) {
+    ForEachAcceptedConnection(port, [](int fd, int) { shutdown(fd, SHUT_RDWR); });
+}
+
+// Ends the one accepted connection whose peer is at `peerPort`: the client reads the end of the stream
+// where it waits for an answer.
+void DropConnection(int port, int peerPort) {
+    ForEachAcceptedConnection(port, [peerPort](int fd, int peer) {
+        if (peer == peerPort) shutdown(fd, SHUT_RDWR);
+    });
 }
 
 } // namespace
