@@ -55,13 +55,7 @@ protected:
     // The workstation started again on the "Config.InI" as it is now.
     void Reopen() {
         window.reset();
-        ASSERT_TRUE(
-            context.ValidateUser(QStringLiteral("marker"), QStringLiteral("1234"), QStringLiteral("P")));
-        window = std::make_unique<TFrmMainWindow>(context);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        StartWindow();
     }
 
     // The main view at 100 percent shows every visible pixel of `composed` through the enhancement's table.

@@ -57,6 +57,12 @@ protected:
         config.write("[ViewPaper]\r\nPermissionId=" + permissionId.toLatin1() +
                      "\r\nAutoLoadPaper=" + (autoLoadPaper ? "1" : "0") + "\r\n");
         config.close();
+        StartWindow();
+        ASSERT_EQ(window->ScoreEdits.size(), context.SubQuestions.size());
+    }
+
+    // Logs the marker in and shows a new workstation on the "Config.InI" as it is now.
+    void StartWindow() {
         ASSERT_TRUE(
             context.ValidateUser(QStringLiteral("marker"), QStringLiteral("1234"), QStringLiteral("P")));
         window = std::make_unique<TFrmMainWindow>(context);
@@ -64,7 +70,6 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_EQ(window->ScoreEdits.size(), context.SubQuestions.size());
     }
 
     // F5: the next paper of the pool.
