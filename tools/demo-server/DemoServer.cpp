@@ -81,10 +81,11 @@ void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res
         std::this_thread::sleep_for(std::chrono::milliseconds(link.DelayMs()));
         if (reply.kind == AnswerKind::None && reply.body.isEmpty()) return;
         auto body = std::make_shared<std::string>(reply.body.toStdString());
+        auto stream = std::make_shared<Link::Stream>();
         res.set_content_provider(body->size(), ContentType(reply.kind),
-                                 [this, body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     const size_t n = std::min<size_t>(length, 16 * 1024);
-                                     link.Send(n);
+                                 [this, body, stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t n = std::min(length, Link::kPieceBytes);
+                                     link.Send(n, *stream);
                                      return sink.write(body->data() + offset, n);
                                  });
         return;

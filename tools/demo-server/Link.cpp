@@ -22,15 +22,19 @@ int Link::DelayMs() const {
     return m_delayMs;
 }
 
-void Link::Send(std::size_t bytes) {
+void Link::Send(std::size_t bytes, Stream& stream) {
     std::chrono::steady_clock::time_point done;
     {
         const std::lock_guard lock(m_mutex);
         m_sent += qint64(bytes);
         if (m_bitsPerSecond <= 0) return;
-        // The bytes take the line after those queued before them.
+        // The bytes take the line after those queued before them. A sending thread that wakes late (the
+        // machine is busy) does not leave the line idle: its piece was already waiting in the buffer.
         const auto now = std::chrono::steady_clock::now();
-        const auto start = std::max(now, m_freeAt);
+        const auto ready = stream.started ? std::min(now, stream.previousStart) : now;
+        const auto start = std::max(ready, m_freeAt);
+        stream.previousStart = start;
+        stream.started = true;
         const auto duration =
             std::chrono::nanoseconds(qint64(double(bytes) * 8 * 1e9 / double(m_bitsPerSecond)));
         m_freeAt = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration);

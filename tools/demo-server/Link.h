@@ -16,8 +16,18 @@ public:
     void Set(qint64 bitsPerSecond, int delayMs);
     bool Paced() const;
     int DelayMs() const;
-    // Blocks until `bytes` more have gone through the link (after whatever other answers queued before).
-    void Send(std::size_t bytes);
+    // One answer on its way: its pieces wait in the sender's buffer, so each is ready for the line from the
+    // moment the piece before it went onto the line, not only from when the sending thread gets to it.
+    struct Stream {
+        std::chrono::steady_clock::time_point previousStart{};
+        bool started = false;
+    };
+    // The size of the pieces an answer is cut into: small enough that the receiver sees the bytes come in
+    // about as smoothly as packets come over a real line.
+    static constexpr std::size_t kPieceBytes = 4096;
+    // Blocks until `bytes` more of `stream` have gone through the link (after whatever other answers
+    // queued before).
+    void Send(std::size_t bytes, Stream& stream);
     // Bytes of answers sent through the paced link since the last reset, and the requests answered.
     qint64 SentBytes() const;
     int Requests() const;
