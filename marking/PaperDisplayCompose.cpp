@@ -140,14 +140,21 @@ struct Reduction {
     }
 };
 
+// Rows of the picture are halved in blocks of this many (a multiple of every level's span), so that the
+// blocks a thread makes one after the other leave no row of a halved copy unmade between them.
+constexpr int kReductionBlock = 64;
+
 // Decodes one page's pieces into their rows of the picture (views onto them, so threads never share a
-// QImage), fills the rest of those rows white, lays the boxes over them and makes their reduced rows.
+// QImage), fills the rest of those rows white, lays the boxes over them and makes their reduced rows. The
+// rows are finished as the decoder hands them over, while they are still in the cache and, on a slow
+// link, while the rest of the page is still on the way.
 void PlaceGroup(PageGroup& group, uchar* pictureBits, qsizetype stride, int pictureWidth,
                 const std::vector<platform::VectorObject>& boxes, Reduction& reduction) {
     QElapsedTimer clock;
     clock.start();
+    const size_t count = group.pieces.size();
     std::vector<QImage> rows;
-    rows.reserve(group.pieces.size());
+    rows.reserve(count);
     std::vector<platform::JpegAreaTarget> targets;
     for (Placement* p : group.pieces) {
         if (p->size.height() <= 0) {
@@ -158,22 +165,52 @@ void PlaceGroup(PageGroup& group, uchar* pictureBits, qsizetype stride, int pict
                           QImage::Format_RGB888);
         if (!p->size.isEmpty()) targets.push_back({p->area, &rows.back(), QPoint(0, 0)});
     }
+    // Each piece's rows finished so far, and the picture row its halved rows are made up to.
+    std::vector<int> finished(count, 0), reducedTo(count, 0);
+    for (size_t k = 0; k < count; ++k)
+        reducedTo[k] = group.pieces[k]->y;
+    // Finishes rows finished[k] .. upTo - 1 of piece k; `decodedWidth` columns hold the page's pixels.
+    const auto finish = [&](size_t k, int upTo, int decodedWidth) {
+        const Placement& p = *group.pieces[k];
+        upTo = std::min(upTo, p.size.height());
+        if (upTo <= finished[k]) return;
+        const int from = finished[k];
+        for (int y = from; y < upTo; ++y)
+            FillWhite(rows[k].scanLine(y), decodedWidth, pictureWidth);
+        QImage band(rows[k].scanLine(from), pictureWidth, upTo - from, stride, QImage::Format_RGB888);
+        for (const platform::VectorObject& box : boxes)
+            LayBoxOver(band, box, p.y + from);
+        finished[k] = upTo;
+        int end = p.y + upTo;
+        if (upTo < p.size.height()) end -= end % kReductionBlock; // the rest comes with the next rows
+        if (end > reducedTo[k]) {
+            reduction.RowsDone(reducedTo[k], end);
+            reducedTo[k] = end;
+        }
+    };
+    const std::function<void(int)> rowsDone = [&](int pageRows) {
+        for (size_t k = 0; k < count; ++k) {
+            const Placement& p = *group.pieces[k];
+            if (p.size.height() > 0) finish(k, pageRows - p.area.top(), p.size.width());
+        }
+    };
     const CutPiece& page = *group.pieces.front()->piece;
     bool decoded = false;
     if (!targets.empty()) {
         if (page.feed)
-            decoded = platform::DecodeJpegAreas(*page.feed, targets);
+            decoded = platform::DecodeJpegAreas(*page.feed, targets, rowsDone);
         else
-            decoded = !page.jpeg.isEmpty() && platform::DecodeJpegAreas(page.jpeg, targets);
+            decoded = !page.jpeg.isEmpty() && platform::DecodeJpegAreas(page.jpeg, targets, rowsDone);
     }
-    for (size_t k = 0; k < group.pieces.size(); ++k) {
+    for (size_t k = 0; k < count; ++k) {
         const Placement& p = *group.pieces[k];
         if (p.size.height() <= 0) continue;
-        for (int y = 0; y < p.size.height(); ++y)
-            FillWhite(rows[k].scanLine(y), decoded ? p.size.width() : 0, pictureWidth);
-        for (const platform::VectorObject& box : boxes)
-            LayBoxOver(rows[k], box, p.y);
-        reduction.RowsDone(p.y, p.y + p.size.height());
+        if (!decoded) {
+            // Whatever was finished goes: the piece becomes white, boxes and halved rows anew.
+            finished[k] = 0;
+            reducedTo[k] = p.y;
+        }
+        finish(k, p.size.height(), decoded ? p.size.width() : 0);
     }
     for (Placement* p : group.pieces)
         p->ms = clock.elapsed();

@@ -136,6 +136,7 @@ struct AreaJob {
     AreaOut* outs;
     int outCount;
     int width, height;
+    const std::function<void(int)>* rowsDone; // told each time more rows are written, or null
 };
 
 bool Acceptable(const jpeg_decompress_struct& cinfo) {
@@ -247,6 +248,7 @@ bool RunJob(AreaJob& job) {
             for (JDIMENSION r = 0; r < got; ++r, ++row)
                 for (int k = 0; k < job.outCount; ++k)
                     CopyRow(job.outs[k], row, rows[r], int(xOffset));
+            if (job.rowsDone) (*job.rowsDone)(row);
         }
         if (row < runEnd) break;
     }
@@ -297,7 +299,8 @@ bool DecodeJpegArea(const QByteArray& jpeg, const QRect& area, QImage& into, QPo
 
 namespace {
 
-bool DecodeAreas(AreaJob job, const std::vector<JpegAreaTarget>& targets) {
+bool DecodeAreas(AreaJob job, const std::vector<JpegAreaTarget>& targets,
+                 const std::function<void(int)>& rowsDone) {
     std::vector<AreaOut> outs;
     outs.reserve(targets.size());
     for (const JpegAreaTarget& t : targets) {
@@ -306,6 +309,7 @@ bool DecodeAreas(AreaJob job, const std::vector<JpegAreaTarget>& targets) {
     }
     job.outs = outs.data();
     job.outCount = int(outs.size());
+    job.rowsDone = rowsDone ? &rowsDone : nullptr;
     return RunJob(job);
 }
 
@@ -317,9 +321,10 @@ AreaJob FeedJob(JpegFeed& feed) {
 
 } // namespace
 
-bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets) {
+bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets,
+                     const std::function<void(int)>& rowsDone) {
     if (jpeg.isEmpty()) return false;
-    return DecodeAreas(MakeJob(jpeg, nullptr, 0), targets);
+    return DecodeAreas(MakeJob(jpeg, nullptr, 0), targets, rowsDone);
 }
 
 QSize JpegSize(JpegFeed& feed) {
@@ -328,8 +333,9 @@ QSize JpegSize(JpegFeed& feed) {
     return QSize(job.width, job.height);
 }
 
-bool DecodeJpegAreas(JpegFeed& feed, const std::vector<JpegAreaTarget>& targets) {
-    return DecodeAreas(FeedJob(feed), targets);
+bool DecodeJpegAreas(JpegFeed& feed, const std::vector<JpegAreaTarget>& targets,
+                     const std::function<void(int)>& rowsDone) {
+    return DecodeAreas(FeedJob(feed), targets, rowsDone);
 }
 
 } // namespace platform

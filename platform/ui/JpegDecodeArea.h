@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -37,12 +38,16 @@ struct JpegAreaTarget {
 // above, rows shared by areas are decoded once, and each area gets the same bytes DecodeJpegArea gives it.
 // Several cuts of one scanned page cost one decode of the rows they span instead of one each.
 // False (and the targets possibly partly written) for data that is not a decodable JPEG or a target that
-// is not Format_RGB888.
-bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets);
+// is not Format_RGB888. `rowsDone`, if given, is called on the decoding thread each time more rows have
+// been written, with the number of the page's rows decoded so far (the rows above it that the targets want
+// are in place), so a caller can work on them while they are still in the cache.
+bool DecodeJpegAreas(const QByteArray& jpeg, const std::vector<JpegAreaTarget>& targets,
+                     const std::function<void(int)>& rowsDone = {});
 
 // The same for a picture still arriving: each waits for the bytes it needs. The result is the one the
 // complete bytes would give; a feed that ends failed gives the result of data that is not a JPEG.
 QSize JpegSize(JpegFeed& feed);
-bool DecodeJpegAreas(JpegFeed& feed, const std::vector<JpegAreaTarget>& targets);
+bool DecodeJpegAreas(JpegFeed& feed, const std::vector<JpegAreaTarget>& targets,
+                     const std::function<void(int)>& rowsDone = {});
 
 } // namespace platform
