@@ -61,26 +61,26 @@ struct BilinearTap {
     uint weight; // 0..256
 };
 
-// One row of ResampleBilinear: source rows r.first and r.second, weighed, into `line`.
+// One row of ResampleBilinear: source rows r.first and r.second, weighed, into `line`. The two rows are
+// blended first, over the columns the taps reach (`blend` holds the 16-bit sums), then each pixel takes its
+// two columns of the blend; the sums are the same integers as weighing columns first.
 void ResampleRow(const QImage& source, const BilinearTap& r, const std::vector<BilinearTap>& columns,
-                 quint32* line, int width) {
+                 int firstColumn, int endColumn, quint16* blend, quint32* line, int width) {
     const uchar* top = source.constScanLine(r.first);
     const uchar* bottom = source.constScanLine(r.second);
     const uint wy = r.weight;
+    // 255 * 256 fits 16 bits.
+    for (int i = firstColumn * 3; i < endColumn * 3; ++i)
+        blend[i] = quint16(top[i] * (256 - wy) + bottom[i] * wy);
     for (int x = 0; x < width; ++x) {
         const BilinearTap& c = columns[size_t(x)];
-        const uchar* tl = top + c.first * 3;
-        const uchar* tr = top + c.second * 3;
-        const uchar* bl = bottom + c.first * 3;
-        const uchar* br = bottom + c.second * 3;
+        const quint16* a = blend + c.first * 3;
+        const quint16* b = blend + c.second * 3;
         const uint wx = c.weight;
-        quint32 pixel = 0xff000000u;
-        for (int k = 0; k < 3; ++k) {
-            const uint upper = tl[k] * (256 - wx) + tr[k] * wx;
-            const uint lower = bl[k] * (256 - wx) + br[k] * wx;
-            pixel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (16 - 8 * k);
-        }
-        line[x] = pixel;
+        const uint red = (a[0] * (256 - wx) + b[0] * wx + 32768) >> 16;
+        const uint green = (a[1] * (256 - wx) + b[1] * wx + 32768) >> 16;
+        const uint blue = (a[2] * (256 - wx) + b[2] * wx + 32768) >> 16;
+        line[x] = 0xff000000u | (red << 16) | (green << 8) | blue;
     }
 }
 
@@ -113,10 +113,17 @@ void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPoint
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     const int width = out.width(), height = out.height(), middle = height / 2;
+    // The source columns the taps reach.
+    int firstColumn = sw, endColumn = 0;
+    for (const Tap& c : columns) {
+        firstColumn = std::min({firstColumn, c.first, c.second});
+        endColumn = std::max({endColumn, c.first + 1, c.second + 1});
+    }
     const auto sample = [&](int firstRow, int endRow) {
+        std::vector<quint16> blend(size_t(std::max(endColumn, 0)) * 3);
         for (int y = firstRow; y < endRow; ++y)
-            ResampleRow(source, rows[size_t(y)], columns, reinterpret_cast<quint32*>(outBits + y * outStride),
-                        width);
+            ResampleRow(source, rows[size_t(y)], columns, firstColumn, endColumn, blend.data(),
+                        reinterpret_cast<quint32*>(outBits + y * outStride), width);
     };
     std::future<void> upper;
     if (qint64(width) * height >= (1 << 18)) {
@@ -150,6 +157,8 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
     setFocusPolicy(Qt::StrongFocus);
+    // The paint event covers every pixel of the viewport itself: Qt need not fill it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 ImageView::~ImageView() = default;
@@ -525,7 +534,13 @@ void ImageView::paintEvent(QPaintEvent* event) {
         UpdateScrollBars();
     }
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), m_background);
+    // The background, except where the picture is about to cover every pixel.
+    bool filled = false;
+    const auto fillBackground = [&](const QRect& except) {
+        filled = true;
+        for (const QRect& r : QRegion(event->rect()).subtracted(QRegion(except)))
+            painter.fillRect(r, m_background);
+    };
     const geometry::ViewTransform t = Transform();
 
     if (!m_image.isNull()) {
@@ -553,6 +568,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
                     QRect(QPoint(int(std::floor(target.left())), int(std::floor(target.top()))),
                           QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1)) &
                     event->rect();
+                fillBackground(covered);
                 if (!covered.isEmpty()) {
                     if (m_paintBuffer.size() != covered.size())
                         m_paintBuffer = QImage(covered.size(), QImage::Format_RGB32);
@@ -568,9 +584,11 @@ void ImageView::paintEvent(QPaintEvent* event) {
                     painter.drawImage(covered.topLeft(), m_paintBuffer);
                 }
             } else if (!m_turned) {
+                fillBackground({});
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 painter.drawImage(target, displayed, source);
             } else {
+                fillBackground({});
                 // The part of the image under the view, turned (only that part is copied).
                 const QRect imageSource(m_image.width() - source.right() - 1,
                                         m_image.height() - source.bottom() - 1, source.width(),
@@ -580,6 +598,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
             }
         }
     }
+    if (!filled) fillBackground({});
 
     const QTransform toView = t.ImageToView();
     painter.setWorldTransform(toView);
