@@ -328,6 +328,10 @@ void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
             if (handler) std::exchange(handler, nullptr)(false);
         }
     } busy(downloads.empty() ? nullptr : window.Context().Http().BusyHandler());
+    // The submitted paper's buffer, when the target has none of its own to compose into. Nothing paints
+    // before the new picture is in it: the load does not run the event loop.
+    if (!window.SparePicture.isNull() && !target.Image().isDetached())
+        target.Image() = std::exchange(window.SparePicture, QImage());
     // Each request goes out once the server has begun to answer the one before: the server sees them in
     // the order of the cuts, as when they went one after the other, and the answers still come together.
     for (size_t k = 0; k < downloads.size(); ++k) {

@@ -26,57 +26,57 @@ using platform::VectorObject;
 namespace {
 
 // A blank picture of this size, format and colour, kept for the next blank of the same kind. Views blanked
-// after every submission share it instead of each getting a new picture: a new one costs a fresh
-// allocation of the whole paper's size and a fill of it on every submission. Nothing is painted into a
-// blanked picture; a view that did paint into it would get a copy of its own (pictures copy on write).
+// after every submission share these instead of each filling a picture of the paper's size: a fill of the
+// whole paper on every submission costs milliseconds between two papers. Nothing is painted into a blanked
+// picture; a view that did paint into it would get a copy of its own (pictures copy on write). A few kinds
+// are kept, as the views blanked together differ in colour.
 QImage SharedBlank(QSize size, QImage::Format format, const QColor& colour) {
-    static QImage blank;
-    static QColor blankColour;
-    if (blank.size() != size || blank.format() != format || blankColour != colour) {
-        blank = QImage(); // the old picture goes before the new one is made
-        blank = QImage(size, format);
-        if (!blank.isNull()) blank.fill(colour);
-        blankColour = colour;
+    struct Kept {
+        QImage picture;
+        QColor colour;
+    };
+    static std::vector<Kept> kept; // the most recently used first
+    constexpr size_t kKinds = 3;
+    const auto same = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+        return k.picture.size() == size && k.picture.format() == format && k.colour == colour;
+    });
+    if (same != kept.end()) {
+        std::rotate(kept.begin(), same, same + 1);
+        return kept.front().picture;
     }
+    if (kept.size() >= kKinds) kept.pop_back(); // the old picture goes before the new one is made
+    QImage blank(size, format);
+    if (blank.isNull()) return {};
+    blank.fill(colour);
+    kept.insert(kept.begin(), {blank, colour});
     return blank;
 }
 
-// Blanks the pictures of the views (each keeps its size, in its background colour). Views of the same
-// picture size and colour get one blank picture, made once in the buffer of the first of them when nothing
-// else holds that buffer: blanking each in turn would fill a picture per view and first copy a shared one.
-// The groups are blanked from the last to the first, so that views listed first (the composition view,
-// whose buffer the next paper is composed into) find their buffer no longer shared with the later ones
-// and fill it in place; a group whose picture is still held elsewhere shows the kept blank picture.
-void BlankTogether(std::initializer_list<platform::ImageView*> views) {
-    std::vector<std::vector<platform::ImageView*>> groups;
+} // namespace
+
+QImage BlankTogether(std::initializer_list<platform::ImageView*> views) {
+    std::vector<QImage> old; // one of each picture the views showed
     for (platform::ImageView* view : views) {
-        auto same = std::find_if(groups.begin(), groups.end(), [view](const auto& group) {
-            const QImage& first = group.front()->Image();
-            const QImage& picture = view->Image();
-            return !picture.isNull() && first.size() == picture.size() &&
-                   first.format() == picture.format() && group.front()->Background() == view->Background();
-        });
-        if (same == groups.end())
-            groups.push_back({view});
-        else
-            same->push_back(view);
-    }
-    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
-        platform::ImageView& first = *group->front();
-        for (size_t k = 1; k < group->size(); ++k)
-            (*group)[k]->Image() = QImage(); // shown again below, before anything paints
-        if (first.Image().isNull() || first.Image().isDetached()) {
-            first.BlankImage();
-        } else {
-            // Held elsewhere too: the kept blank picture rather than a copy of the old one, filled.
-            const QImage blank =
-                SharedBlank(first.Image().size(), first.Image().format(), first.Background());
-            first.SetImage(blank.isNull() ? QImage() : blank);
+        const QImage& picture = view->Image();
+        if (picture.isNull()) {
+            view->BlankImage(); // nothing to blank, but shown again as after a blank
+            continue;
         }
-        for (size_t k = 1; k < group->size(); ++k)
-            (*group)[k]->SetImage(first.Image());
+        if (std::none_of(old.begin(), old.end(),
+                         [&](const QImage& o) { return o.cacheKey() == picture.cacheKey(); }))
+            old.push_back(picture);
+        const QImage blank = SharedBlank(picture.size(), picture.format(), view->Background());
+        if (blank.isNull())
+            view->BlankImage(); // no memory for a kept blank: the view blanks its own
+        else
+            view->SetImage(blank);
     }
+    for (QImage& picture : old)
+        if (picture.isDetached()) return std::move(picture);
+    return {};
 }
+
+namespace {
 
 // The pixels a shape covers: the top-left corner (smallest x and y) and the size, whichever way it was
 // drawn, so a reader that rebuilds it from that corner covers the same pixels. A line's direction has no
@@ -276,7 +276,8 @@ void TFrmMainWindow::ActSavePaperExecute() {
     clearing.start();
     ViewImageEnVect1->RemoveAllObjects();
     ViewImageEnVect->RemoveAllObjects();
-    marking::BlankTogether({ViewImageEnVect1, ViewImageEnVect, MyImageEnView});
+    SparePicture = QImage(); // no older buffer stays beside the one about to be kept
+    SparePicture = marking::BlankTogether({ViewImageEnVect1, ViewImageEnVect, MyImageEnView});
     MyImageEnView->RemoveAllObjects();
     MyImageEnView->viewport()->update();
 

@@ -10,12 +10,19 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 namespace platform {
 class Prompt;
 }
 
 namespace marking {
+
+// Blanks the pictures of the views after a submission: each shows a blank picture of its size in its
+// background colour, one kept blank shared by every view of the same kind, so no paper-sized picture is
+// filled. Gives back the first of the views' old pictures that nothing else holds any more (the buffer the
+// next paper can be composed into), a null picture if there is none.
+QImage BlankTogether(std::initializer_list<platform::ImageView*> views);
 
 // The server keeps at most this many bytes of marks per paper.
 inline constexpr int kMaxTagLength = 499;

@@ -153,6 +153,9 @@ public:
     // thumbnail gets a copy. Empties LoadStatusText first (it stays empty without cuts).
     void BuildPaperPicture();
     platform::ImageView* SparePageView = nullptr; // fetches a page that has no page view of its own
+    // The submitted paper's picture buffer, kept while the views show blank pictures, for the next paper to
+    // be composed into: no fresh paper-sized allocation to fault in on the next load.
+    QImage SparePicture;
 
     // --- score panel ---
     QLabel* ScorePanel = nullptr; // the total

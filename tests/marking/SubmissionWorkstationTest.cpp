@@ -287,8 +287,14 @@ TEST_F(SubmissionOnPaper, WithAutoLoadTheNextPaperComesAtOnce) {
 TEST_F(SubmissionOnPaper, EachSubmissionBlanksEveryViewAtThePapersSizeAndTheNextPaperShowsItsOwnPicture) {
     Open(kTwoPointQuestion);
     QImage before;
+    const uchar* submittedBuffer = nullptr;
     for (int round = 0; round < 3; ++round) {
         LoadPaper();
+        // The next paper is composed into the buffer the submitted one was shown from.
+        if (round > 0) {
+            EXPECT_EQ(view().Image().constBits(), submittedBuffer) << "round " << round;
+        }
+        submittedBuffer = view().Image().constBits();
         const QImage composed = view().Image().copy();
         ASSERT_FALSE(composed.isNull());
         QImage white(composed.size(), composed.format());
@@ -306,6 +312,7 @@ TEST_F(SubmissionOnPaper, EachSubmissionBlanksEveryViewAtThePapersSizeAndTheNext
             QImage blank(composed.size(), v->Image().format());
             blank.fill(v->Background());
             EXPECT_EQ(v->Image(), blank) << "round " << round << ": " << v->objectName().toStdString();
+            EXPECT_NE(v->Image().constBits(), submittedBuffer) << "a blank view never shows that buffer";
         }
     }
 }
