@@ -130,6 +130,16 @@ void ClearView(platform::ImageView& view) {
     view.RemoveAllObjects();
 }
 
+// Clears a view whose new picture is set before anything paints again: the picture is let go (so the
+// buffer it shares can be composed into) without the view taking in an empty picture first. Showing
+// nothing in between would hide and show its scroll bars, and every such change lays the window out
+// again.
+void ClearViewForNewPicture(platform::ImageView& view) {
+    view.ClearSelection();
+    view.Image() = QImage(); // a paint before the new picture comes would still see it changed
+    view.RemoveAllObjects();
+}
+
 } // namespace
 
 // ---- One cut ----------------------------------------------------------------------------------------
@@ -292,6 +302,7 @@ void StartDownload(PageDownload& d, size_t k, const QElapsedTimer& clock) {
                 [&feed] { feed.Begin(); });
             d.arrivedMs = clock.elapsed();
             feed.Finish(true);
+            d.bytes = feed.Bytes(); // here rather than on the waiting user-interface thread
         } catch (const std::exception&) {
             d.arrivedMs = clock.elapsed();
             feed.Finish(false);
@@ -304,40 +315,62 @@ void StartDownload(PageDownload& d, size_t k, const QElapsedTimer& clock) {
     }
 }
 
+// The page downloads of one paper load. The first request goes out as soon as the paper is known, so the
+// server's answer is on its way while the views are made ready; the others follow in ComposeAllCuts.
+class PaperFetch {
+public:
+    explicit PaperFetch(TFrmMainWindow& window) : m_busyHandler(window.Context().Http().BusyHandler()) {
+        m_clock.start();
+        if (window.Context().Cuts.isEmpty()) return;
+        sources = PlanDownloads(window, downloads);
+        downloads.shrink_to_fit(); // the downloads' threads hold on to their elements
+        // One blocking action for the marker, as a single request is.
+        if (downloads.empty()) m_busyHandler = nullptr;
+        if (m_busyHandler) m_busyHandler(true);
+        if (!downloads.empty()) StartDownload(downloads.front(), 0, m_clock);
+    }
+    ~PaperFetch() {
+        for (PageDownload& d : downloads)
+            if (d.done.valid()) d.done.wait(); // no thread outlives the element it writes
+        EndBusy();
+    }
+    PaperFetch(const PaperFetch&) = delete;
+    PaperFetch& operator=(const PaperFetch&) = delete;
+
+    // Each request goes out once the server has begun to answer the one before: the server sees them in
+    // the order of the cuts, as when they went one after the other, and the answers still come together.
+    void StartTheRest() {
+        for (size_t k = 1; k < downloads.size(); ++k) {
+            downloads[k - 1].feed->WaitBegun();
+            StartDownload(downloads[k], k, m_clock);
+        }
+    }
+    void EndBusy() {
+        if (m_busyHandler) std::exchange(m_busyHandler, nullptr)(false);
+    }
+
+    std::vector<PageDownload> downloads;
+    std::vector<CutSource> sources;
+
+private:
+    QElapsedTimer m_clock;
+    std::function<void(bool)> m_busyHandler;
+};
+
 // Every cut of the paper in hand, stacked into the target's picture; the boxes are laid over it. The pages
 // are downloaded at once, each decoded as its bytes arrive. With `reductions`, the halved copies that
 // painting the picture small needs are made on the way.
-void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
+void ComposeAllCuts(TFrmMainWindow& window, PaperFetch& fetch, platform::ImageView& target,
                     const std::vector<platform::VectorObject>& boxes = {},
                     std::vector<QImage>* reductions = nullptr) {
     if (window.Context().Cuts.isEmpty()) return;
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<PageDownload> downloads;
-    const std::vector<CutSource> sources = PlanDownloads(window, downloads);
-    downloads.shrink_to_fit();
-
-    // One blocking action for the marker, as a single request is.
-    struct Busy {
-        std::function<void(bool)> handler;
-        explicit Busy(std::function<void(bool)> h) : handler(std::move(h)) {
-            if (handler) handler(true);
-        }
-        ~Busy() { End(); }
-        void End() {
-            if (handler) std::exchange(handler, nullptr)(false);
-        }
-    } busy(downloads.empty() ? nullptr : window.Context().Http().BusyHandler());
+    std::vector<PageDownload>& downloads = fetch.downloads;
+    const std::vector<CutSource>& sources = fetch.sources;
     // The submitted paper's buffer, when the target has none of its own to compose into. Nothing paints
     // before the new picture is in it: the load does not run the event loop.
     if (!window.SparePicture.isNull() && !target.Image().isDetached())
         target.Image() = std::exchange(window.SparePicture, QImage());
-    // Each request goes out once the server has begun to answer the one before: the server sees them in
-    // the order of the cuts, as when they went one after the other, and the answers still come together.
-    for (size_t k = 0; k < downloads.size(); ++k) {
-        if (k > 0) downloads[k - 1].feed->WaitBegun();
-        StartDownload(downloads[k], k, clock);
-    }
+    fetch.StartTheRest();
     // The layout needs every page's size: the headers come with the first bytes.
     for (PageDownload& d : downloads)
         d.size = platform::JpegSize(*d.feed);
@@ -379,13 +412,13 @@ void ComposeAllCuts(TFrmMainWindow& window, platform::ImageView& target,
     for (PageDownload& d : downloads) {
         if (d.done.valid()) d.done.get();
         d.complete = d.feed->WaitFinished();
-        d.bytes = d.feed->Bytes();
+        if (d.bytes.isEmpty()) d.bytes = d.feed->Bytes();
         lateFailure = lateFailure || (!d.size.isEmpty() && !d.complete);
     }
     qint64 fetchMs = 0;
     for (const PageDownload& d : downloads)
         fetchMs = std::max(fetchMs, d.arrivedMs);
-    busy.End();
+    fetch.EndBusy();
     // The views keep their pages (the last download of a view is the page it shows).
     for (PageDownload& d : downloads)
         d.view->SetPage(d.complete ? d.bytes : QByteArray());
@@ -473,15 +506,18 @@ void TFrmMainWindow::BuildPaperPicture() {
     const int cuts = static_cast<int>(context_.Cuts.size());
     const int points = static_cast<int>(context_.SubQuestions.size());
     if (points == 0) return;
+    // The first page is asked for before anything else: its answer is on its way while the views are made
+    // ready for it.
+    PaperFetch fetch(*this);
     main.SetTurned(false); // every paper opens as composed; the marker turns it if need be
 
     if (points == 1) {
-        ClearView(thumbnail);
+        ClearViewForNewPicture(thumbnail);
         // No marks of an earlier paper may stay on this one.
         main.RemoveAllObjects();
         main.ClearSelection();
         std::vector<QImage> reductions;
-        ComposeAllCuts(*this, main, {}, &reductions);
+        ComposeAllCuts(*this, fetch, main, {}, &reductions);
         platform::KeepReductions(main.Image(), std::move(reductions));
         // One knowledge point: the whole picture is its frame, whatever the parameters said.
         TSubQuestion& point = context_.SubQuestions[0];
@@ -494,8 +530,8 @@ void TFrmMainWindow::BuildPaperPicture() {
         return;
     }
 
-    ClearView(thumbnail);
-    ClearView(main);
+    ClearViewForNewPicture(thumbnail);
+    ClearViewForNewPicture(main);
     // The composition view keeps its picture's buffer for the next one (it is never seen).
     composition.ClearSelection();
     composition.RemoveAllObjects();
@@ -517,7 +553,7 @@ void TFrmMainWindow::BuildPaperPicture() {
         if (!frame.text.isEmpty()) painted.push_back(frame);
     }
     std::vector<QImage> reductions;
-    ComposeAllCuts(*this, composition, boxes, &reductions);
+    ComposeAllCuts(*this, fetch, composition, boxes, &reductions);
     if (!composition.Image().isNull() && !painted.empty()) {
         QPainter painter(&composition.Image());
         painter.setRenderHint(QPainter::Antialiasing, composition.SmoothObjects());

@@ -59,8 +59,12 @@ bool JpegFeed::WaitFinished() {
 }
 
 QByteArray JpegFeed::Bytes() {
-    const std::lock_guard lock(m_mutex);
-    if (!m_finished || !m_complete) return {};
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_finished || !m_complete) return {};
+    }
+    // A finished feed never changes again: its pieces are read without the lock, so that decoders still
+    // reading them are not held up by the copy.
     if (m_pieces.size() == 1) return m_pieces.front();
     qsizetype total = 0;
     for (const QByteArray& p : m_pieces)
