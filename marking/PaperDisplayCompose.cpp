@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <system_error>
+#include <vector>
 
 namespace marking {
 namespace {
@@ -50,15 +51,22 @@ void BlendBox(QImage& picture, const QRect& box, const QColor& colour, int alpha
                                  std::uint16_t(channel[1] * alpha + 128),
                                  std::uint16_t(channel[2] * alpha + 128)};
     const int bytes = area.width() * 3;
+    // The colour's terms byte by byte along a row, so that every row is one plain loop the vector unit takes.
+    std::vector<std::uint16_t> terms;
+    if (!grey) {
+        terms.resize(size_t(bytes));
+        for (int k = 0; k < bytes; ++k)
+            terms[size_t(k)] = ca[k % 3];
+    }
     for (int y = area.top(); y <= area.bottom(); ++y) {
         uchar* line = picture.scanLine(y) + qsizetype(area.left()) * 3;
         if (grey) {
             for (int k = 0; k < bytes; ++k)
                 line[k] = mix(line[k], ca[0]);
         } else {
-            for (int k = 0; k < bytes; k += 3)
-                for (int c = 0; c < 3; ++c)
-                    line[k + c] = mix(line[k + c], ca[c]);
+            const std::uint16_t* term = terms.data();
+            for (int k = 0; k < bytes; ++k)
+                line[k] = mix(line[k], term[k]);
         }
     }
 }
