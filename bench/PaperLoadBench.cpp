@@ -151,6 +151,7 @@ struct LoadFigures {
     qint64 jpegBytes = 0; // the pages as sent
     double client = 0, straightforward = 0, band = 0;
     bool identical = false;
+    long peakKb = 0; // the high-water mark after the client's loads, before the references run
 };
 
 struct LinkFigures {
@@ -236,6 +237,7 @@ public:
             if (run >= 2) times.push_back(ms); // two warm-up runs
         }
         f.client = Median(times);
+        f.peakKb = StatusKb("VmHWM:");
         f.picture = window_->ViewImageEnVect->Image().size();
         f.cuts = int(ctx_.Cuts.size());
 
@@ -403,7 +405,7 @@ int RunResolution(int dpi, const Options& o) {
                     f.cuts, f.picture.width(), f.picture.height(), double(f.jpegBytes) / 1e6, f.client,
                     f.straightforward, f.band, f.client / f.straightforward, f.client / f.band);
         if (pages == 2) {
-            const long peak = StatusKb("VmHWM:");
+            const long peak = f.peakKb;
             std::printf("  peak %.1f MB (+%.1f), held %.1f MB", peak / 1024.0, (peak - before) / 1024.0,
                         HeldMb(bench.Window()));
             peakMb = peak / 1024.0;
@@ -412,9 +414,11 @@ int RunResolution(int dpi, const Options& o) {
         const QString name =
             QStringLiteral("paper load %1 dpi %2 page%3").arg(dpi).arg(pages).arg(pages > 1 ? "s" : "");
         Figure(name + QStringLiteral(": F5 to picture shown"), f.client, "ms", "");
+        // The targets are set for the demo's own paper at 300 dpi; the other papers show how the cost grows.
+        const bool demoPaper = dpi == 300 && pages == 2;
         Figure(name + QStringLiteral(": client / straightforward"), f.client / f.straightforward, "",
-               "<= 0.6");
-        Figure(name + QStringLiteral(": client / band"), f.client / f.band, "", "<= 1.0");
+               demoPaper ? "<= 0.6" : "");
+        Figure(name + QStringLiteral(": client / band"), f.client / f.band, "", demoPaper ? "<= 1.0" : "");
         std::fflush(stdout);
     }
     if (peakMb >= 0)
@@ -428,6 +432,13 @@ int RunResolution(int dpi, const Options& o) {
                     "in turn)\n",
                     f.dpi, f.pages, f.bitsPerSecond / 1'000'000, f.delayMs, double(f.bytes) / 1e6, f.client,
                     f.transfer, f.client / f.transfer, f.requests, f.rounds);
+                Figure(QStringLiteral("paper load %1 dpi %2 page%3 over %4 Mbit/s + %5 ms: client / transfer")
+                           .arg(dpi)
+                           .arg(pages)
+                           .arg(pages > 1 ? "s" : "")
+                           .arg(rate / 1'000'000)
+                           .arg(delay),
+                       f.client / f.transfer, "", dpi == 300 && pages == 2 ? "<= 1.1" : "");
                 std::fflush(stdout);
             }
     }
@@ -456,7 +467,7 @@ int main(int argc, char** argv) {
                                         QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption linkRunsOption(QStringLiteral("link-runs"),
                                             QStringLiteral("Measured loads per paper over each link."),
-                                            QStringLiteral("n"), QStringLiteral("3"));
+                                            QStringLiteral("n"), QStringLiteral("7"));
     const QCommandLineOption submitRunsOption(QStringLiteral("submit-runs"),
                                               QStringLiteral("Measured F8 submissions (300 dpi)."),
                                               QStringLiteral("n"), QStringLiteral("9"));
