@@ -1,7 +1,10 @@
 // Memory benchmark: the resident memory of the marking workstation against the demo server for question
 // SX1702 (three cuts on two pages), beside the raw pixel bytes of what it shows: the peak with the page
 // views full, what one paper adds to the window as it was before any paper, and, after 200 loads of a paper
-// in one run, how far the resident memory grew from load 20 (when the caches have filled) to load 200.
+// in one run, how far the resident memory grew from load 20 (when the caches have filled) to load 200. The
+// resident size after a load moves up and down by a few megabytes with what the allocator happens to hold
+// on to, so each end is the highest of ten loads (11 - 20 and the last ten): a leak raises both ends'
+// highs, a momentary spike raises only one sample.
 // The figures are reported; the bound is printed beside the growth, not enforced. The demo server runs in
 // this process on its own threads, with every page image made before the window opens.
 //
@@ -35,6 +38,7 @@ using bench::StatusKb;
 
 const QString kQuestion = QStringLiteral("SX1702");
 constexpr int kSettledLoad = 20;       // growth is counted from here on
+constexpr int kWindow = 10;            // loads whose highest resident size stands for each end
 constexpr double kBoundKbPerLoad = 25; // the bound: 25 KB a load
 
 double Mb(double kb) {
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
                                           QStringLiteral("Print the figures only."));
     parser.addOptions({loadsOption, dpiOption, noHeadOption});
     parser.process(app);
-    const int loads = std::max(kSettledLoad + 1, parser.value(loadsOption).toInt());
+    const int loads = std::max(kSettledLoad + kWindow, parser.value(loadsOption).toInt());
     const int dpi = parser.value(dpiOption).toInt();
 
     demo::DemoOptions options;
@@ -120,9 +124,10 @@ int main(int argc, char** argv) {
         pictureBytes = window.ViewImageEnVect->Image().sizeInBytes();
         for (int n = 2; n <= loads; ++n) {
             load();
-            if (n == kSettledLoad) settledKb = StatusKb("VmRSS:");
+            const long kb = StatusKb("VmRSS:");
+            if (n > kSettledLoad - kWindow && n <= kSettledLoad) settledKb = std::max(settledKb, kb);
+            if (n > loads - kWindow) lastKb = std::max(lastKb, kb);
         }
-        lastKb = StatusKb("VmRSS:");
         peakKb = StatusKb("VmHWM:");
     }
     TFrmMainWindow::SetLocalFileFolder(QString());
@@ -130,11 +135,12 @@ int main(int argc, char** argv) {
     const double growthKb = double(lastKb - settledKb);
     const double boundKb = kBoundKbPerLoad * (loads - kSettledLoad);
     if (!parser.isSet(noHeadOption)) {
-        std::printf("memory, demo question %s, %d loads in one run (MB; growth from load %d to the last)\n",
-                    qPrintable(kQuestion), loads, kSettledLoad);
+        std::printf("memory, demo question %s, %d loads in one run (MB; growth: the highest of loads %d - %d "
+                    "to the highest of the last %d)\n",
+                    qPrintable(kQuestion), loads, kSettledLoad - kWindow + 1, kSettledLoad, kWindow);
         std::printf("%4s %9s %11s %12s %9s %15s %13s %8s %9s %9s %8s %6s\n", "dpi", "pages raw",
-                    "picture raw", "window open", "peak", "one paper adds", "held after 1", "at 20",
-                    "at last", "growth", "bound", "within");
+                    "picture raw", "window open", "peak", "one paper adds", "held after 1", "11-20",
+                    "last 10", "growth", "bound", "within");
     }
     std::printf("%4d %9.1f %11.1f %12.1f %9.1f %15.1f %13.1f %8.1f %9.1f %9.2f %8.2f %6s\n", dpi,
                 pageBytes / 1048576.0, pictureBytes / 1048576.0, Mb(openKb), Mb(peakKb), Mb(peakKb - openKb),
