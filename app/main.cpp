@@ -5,6 +5,7 @@
 #include "app/UntLogin.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
+#include "platform/core/MemoryArenas.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/MessageBoxPrompt.h"
 #include "platform/ui/Translation.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    platform::UseFewMemoryArenas();
     // The HTTP client, the XML document and the server context exist before any window.
     platform::HttpClient http(app::ProgramHttpTimeouts());
     platform::XmlDocument xml;

@@ -8,6 +8,7 @@
 //   tallyra-full-paper-bench [--runs N] [--dpi 200,300]
 #include "bench/BenchSupport.h"
 #include "platform/core/Http.h"
+#include "platform/core/MemoryArenas.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/JpegDecode.h"
@@ -118,6 +119,7 @@ Result Measure(int dpi, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::UseFewMemoryArenas(); // as the program does
     // The offscreen platform with a screen of a marking desktop's size (its own default is 800 x 600).
     QTemporaryDir folder;
     QFile screens(folder.filePath(QStringLiteral("screens.json")));

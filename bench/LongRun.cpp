@@ -17,6 +17,7 @@
 #include "marking/UntMainWindow.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Http.h"
+#include "platform/core/MemoryArenas.h"
 #include "platform/core/Prompt.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/ImageView.h"
@@ -282,6 +283,7 @@ struct Sample {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::UseFewMemoryArenas(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::UseScratchUserFolders();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);

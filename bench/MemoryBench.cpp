@@ -12,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
+#include "platform/core/MemoryArenas.h"
 #include "platform/core/Prompt.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/ImageView.h"
@@ -48,6 +49,7 @@ double Mb(double kb) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::UseFewMemoryArenas(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::UseScratchUserFolders();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);

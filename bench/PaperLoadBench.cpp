@@ -19,6 +19,7 @@
 #include "marking/PaperDisplay.h"
 #include "marking/UntMainWindow.h"
 #include "platform/core/Http.h"
+#include "platform/core/MemoryArenas.h"
 #include "platform/core/Prompt.h"
 #include "platform/core/XmlDocument.h"
 #include "platform/ui/ImageView.h"
@@ -456,6 +457,7 @@ int RunResolution(int dpi, const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::UseFewMemoryArenas(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::UseScratchUserFolders();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
