@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("figure\tmemory %d dpi: peak with the page views full\t%.1f\tMB\t\n", dpi, Mb(peakKb));
     std::printf("figure\tmemory %d dpi: one paper adds (peak - window open)\t%.1f\tMB\t\n", dpi,
                 Mb(peakKb - openKb));
-    std::printf("figure\tmemory %d dpi: growth, load %d to %d\t%.2f\tMB\t<= %.2f MB\n", dpi, kSettledLoad,
-                loads, Mb(growthKb), Mb(boundKb));
+    std::printf("figure\tmemory %d dpi: growth, loads %d-%d to the last %d\t%.2f\tMB\t<= %.2f MB\n", dpi,
+                kSettledLoad - kWindow + 1, kSettledLoad, kWindow, Mb(growthKb), Mb(boundKb));
     return 0;
 }
