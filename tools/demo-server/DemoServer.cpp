@@ -51,6 +51,7 @@ void DropConnection(int port, int peerPort);
 } // namespace
 
 void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res) {
+    const auto arrived = std::chrono::steady_clock::now();
     const Query query(req.target);
     if (query.Path().startsWith(QStringLiteral("/__"))) {
         Control(query, res);
@@ -76,11 +77,14 @@ void DemoServer::Impl::Serve(const httplib::Request& req, httplib::Response& res
 
     res.status = reply.status;
     if (link.Paced()) {
-        // The round trip first, then the body through the shared line in pieces.
+        // The round trip first, then the body through the shared line in pieces. The round trip runs from
+        // the request's arrival, so the server's own work on the answer falls within it: the line stands for
+        // the network alone, as if the server had cores of its own rather than sharing the client's.
         link.CountRequest();
-        std::this_thread::sleep_for(std::chrono::milliseconds(link.DelayMs()));
-        if (reply.kind == AnswerKind::None && reply.body.isEmpty()) return;
-        auto body = std::make_shared<std::string>(reply.body.toStdString());
+        const bool empty = reply.kind == AnswerKind::None && reply.body.isEmpty();
+        auto body = std::make_shared<std::string>(empty ? std::string() : reply.body.toStdString());
+        std::this_thread::sleep_until(arrived + std::chrono::milliseconds(link.DelayMs()));
+        if (empty) return;
         auto stream = std::make_shared<Link::Stream>();
         res.set_content_provider(body->size(), ContentType(reply.kind),
                                  [this, body, stream](size_t offset, size_t length, httplib::DataSink& sink) {
