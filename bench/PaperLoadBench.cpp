@@ -375,6 +375,16 @@ double HeldMb(TFrmMainWindow& window) {
     return double(held) / (1024.0 * 1024.0);
 }
 
+// The name a paper's figures go by in the summary.
+QString PaperName(int dpi, int pages) {
+    return QStringLiteral("paper load %1 dpi %2 page%3").arg(dpi).arg(pages).arg(pages > 1 ? "s" : "");
+}
+
+// The targets are set for the demo's own paper at 300 dpi; the other papers show how the cost grows.
+bool IsDemoPaper(int dpi, int pages) {
+    return dpi == 300 && pages == 2;
+}
+
 // A line for the summary of scripts/bench: name, value, unit, target.
 void Figure(const QString& name, double value, const char* unit, const char* target) {
     std::printf("figure\t%s\t%.2f\t%s\t%s\n", qPrintable(name), value, unit, target);
@@ -412,11 +422,9 @@ int RunResolution(int dpi, const Options& o) {
             peakMb = peak / 1024.0;
         }
         std::printf("%s\n", f.identical ? "" : "  BAND DECODE DIFFERS");
-        const QString name =
-            QStringLiteral("paper load %1 dpi %2 page%3").arg(dpi).arg(pages).arg(pages > 1 ? "s" : "");
+        const QString name = PaperName(dpi, pages);
         Figure(name + QStringLiteral(": F5 to picture shown"), f.client, "ms", "");
-        // The targets are set for the demo's own paper at 300 dpi; the other papers show how the cost grows.
-        const bool demoPaper = dpi == 300 && pages == 2;
+        const bool demoPaper = IsDemoPaper(dpi, pages);
         Figure(name + QStringLiteral(": client / straightforward"), f.client / f.straightforward, "",
                demoPaper ? "<= 0.6" : "");
         Figure(name + QStringLiteral(": client / band"), f.client / f.band, "", demoPaper ? "<= 1.0" : "");
@@ -433,13 +441,10 @@ int RunResolution(int dpi, const Options& o) {
                     "in turn)\n",
                     f.dpi, f.pages, f.bitsPerSecond / 1'000'000, f.delayMs, double(f.bytes) / 1e6, f.client,
                     f.transfer, f.client / f.transfer, f.requests, f.rounds);
-                Figure(QStringLiteral("paper load %1 dpi %2 page%3 over %4 Mbit/s + %5 ms: client / transfer")
-                           .arg(dpi)
-                           .arg(pages)
-                           .arg(pages > 1 ? "s" : "")
-                           .arg(rate / 1'000'000)
-                           .arg(delay),
-                       f.client / f.transfer, "", dpi == 300 && pages == 2 ? "<= 1.1" : "");
+                Figure(PaperName(dpi, pages) + QStringLiteral(" over %1 Mbit/s + %2 ms: client / transfer")
+                                                   .arg(rate / 1'000'000)
+                                                   .arg(delay),
+                       f.client / f.transfer, "", IsDemoPaper(dpi, pages) ? "<= 1.1" : "");
                 std::fflush(stdout);
             }
     }
