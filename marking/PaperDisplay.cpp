@@ -13,6 +13,7 @@
 #include "platform/ui/JpegDecodeArea.h"
 #include "platform/ui/JpegFeed.h"
 #include "platform/ui/ObjectShape.h"
+#include "platform/ui/PaintAhead.h"
 #include "platform/ui/PictureReduction.h"
 #include "server/TextRules.h"
 
@@ -362,7 +363,7 @@ private:
 // painting the picture small needs are made on the way.
 void ComposeAllCuts(TFrmMainWindow& window, PaperFetch& fetch, platform::ImageView& target,
                     const std::vector<platform::VectorObject>& boxes = {},
-                    std::vector<QImage>* reductions = nullptr) {
+                    std::vector<QImage>* reductions = nullptr, const marking::PaintPlanner& planAhead = {}) {
     if (window.Context().Cuts.isEmpty()) return;
     std::vector<PageDownload>& downloads = fetch.downloads;
     const std::vector<CutSource>& sources = fetch.sources;
@@ -407,7 +408,7 @@ void ComposeAllCuts(TFrmMainWindow& window, PaperFetch& fetch, platform::ImageVi
         return pieces;
     };
 
-    qint64 ms = marking::StackPieces(target.Image(), piecesOf(true), boxes, reductions);
+    qint64 ms = marking::StackPieces(target.Image(), piecesOf(true), boxes, reductions, planAhead);
     bool lateFailure = false;
     for (PageDownload& d : downloads) {
         if (d.done.valid()) d.done.get();
@@ -424,7 +425,7 @@ void ComposeAllCuts(TFrmMainWindow& window, PaperFetch& fetch, platform::ImageVi
         d.view->SetPage(d.complete ? d.bytes : QByteArray());
     // A page that broke off after its first bytes had its place laid out as if it would come: lay the
     // picture out again as it stands.
-    if (lateFailure) ms = marking::StackPieces(target.Image(), piecesOf(false), boxes, reductions);
+    if (lateFailure) ms = marking::StackPieces(target.Image(), piecesOf(false), boxes, reductions, planAhead);
     window.LoadStatusText = marking::FetchStatusText(std::max<qint64>(fetchMs, 0));
     target.Update();
     window.LoadStatusText += marking::CropStatusText(std::max<qint64>(ms, 0));
@@ -510,6 +511,16 @@ void TFrmMainWindow::BuildPaperPicture() {
     // ready for it.
     PaperFetch fetch(*this);
     main.SetTurned(false); // every paper opens as composed; the marker turns it if need be
+    // The first paints of the new picture, in the main view and the thumbnail, are made while its rows
+    // come in.
+    std::shared_ptr<platform::PaintAhead> ahead, thumbnailAhead;
+    const marking::PaintPlanner planAhead = [&](QSize size, int levels) {
+        ahead = main.PlanPaintAhead(size, ZoomFor(size), levels);
+        const double thumbnailZoom =
+            points == 1 ? thumbnail.FitWidthZoomFor(size) : thumbnail.FitHeightZoomFor(size);
+        thumbnailAhead = thumbnail.PlanPaintAhead(size, thumbnailZoom, levels);
+        return std::vector{ahead, thumbnailAhead};
+    };
 
     if (points == 1) {
         ClearViewForNewPicture(thumbnail);
@@ -517,8 +528,9 @@ void TFrmMainWindow::BuildPaperPicture() {
         main.RemoveAllObjects();
         main.ClearSelection();
         std::vector<QImage> reductions;
-        ComposeAllCuts(*this, fetch, main, {}, &reductions);
+        ComposeAllCuts(*this, fetch, main, {}, &reductions, planAhead);
         platform::KeepReductions(main.Image(), std::move(reductions));
+        main.AdoptPaintAhead(std::move(ahead));
         // One knowledge point: the whole picture is its frame, whatever the parameters said.
         TSubQuestion& point = context_.SubQuestions[0];
         point.FrameLeft = 0;
@@ -527,6 +539,7 @@ void TFrmMainWindow::BuildPaperPicture() {
         point.FrameBottom = main.ImageHeight();
         thumbnail.SetImage(main.Image()); // shares the pixels: the thumbnail never changes them
         thumbnail.FitToWidth();
+        thumbnail.AdoptPaintAhead(std::move(thumbnailAhead));
         return;
     }
 
@@ -553,7 +566,7 @@ void TFrmMainWindow::BuildPaperPicture() {
         if (!frame.text.isEmpty()) painted.push_back(frame);
     }
     std::vector<QImage> reductions;
-    ComposeAllCuts(*this, fetch, composition, boxes, &reductions);
+    ComposeAllCuts(*this, fetch, composition, boxes, &reductions, planAhead);
     if (!composition.Image().isNull() && !painted.empty()) {
         QPainter painter(&composition.Image());
         painter.setRenderHint(QPainter::Antialiasing, composition.SmoothObjects());
@@ -568,12 +581,16 @@ void TFrmMainWindow::BuildPaperPicture() {
         }
         painter.end();
         platform::RedoReductions(composition.Image(), reductions, first, last);
+        for (platform::PaintAhead* plan : {ahead.get(), thumbnailAhead.get()})
+            if (plan) plan->RedoPictureRows(composition.Image(), reductions, first, last);
     }
     platform::KeepReductions(composition.Image(), std::move(reductions));
     composition.viewport()->update();
     main.SetImage(composition.Image());
+    main.AdoptPaintAhead(std::move(ahead));
     thumbnail.SetImage(composition.Image());
     thumbnail.FitToHeight();
+    thumbnail.AdoptPaintAhead(std::move(thumbnailAhead));
     main.viewport()->update();
 }
 

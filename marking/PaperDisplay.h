@@ -11,12 +11,14 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
 class JpegFeed;
-}
+class PaintAhead;
+} // namespace platform
 
 namespace marking {
 
@@ -77,10 +79,14 @@ struct CutPiece {
 // already and nobody else holds it. With `reductions`, the copies of the picture halved by averaging that
 // painting it small needs are made too, each page's rows by the thread that decoded them. Returns the
 // milliseconds the last piece's page took, or -1 when the stacked picture would be larger than a view
-// accepts (`picture` is then empty).
+// accepts (`picture` is then empty). With reductions and `planAhead`, the picture's size and the number of
+// halved copies are handed to it once known; the plans it returns (null ones aside) are fed the rows of
+// their copies as they are finished and are complete on return.
+using PaintPlanner =
+    std::function<std::vector<std::shared_ptr<platform::PaintAhead>>(QSize picture, int levels)>;
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
                    const std::vector<platform::VectorObject>& boxes,
-                   std::vector<QImage>* reductions = nullptr);
+                   std::vector<QImage>* reductions = nullptr, const PaintPlanner& planAhead = {});
 // Whether StackPieces can lay this object over the rows (a box or a text box shape).
 bool IsBoxShaped(const platform::VectorObject& object);
 

@@ -5,6 +5,7 @@
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/JpegDecodeArea.h"
 #include "platform/ui/JpegFeed.h"
+#include "platform/ui/PaintAhead.h"
 #include "platform/ui/PictureReduction.h"
 
 #include <QElapsedTimer>
@@ -108,10 +109,14 @@ struct Reduction {
     std::vector<QImage>* levels = nullptr;
     std::vector<uchar*> bits;
     std::vector<std::vector<char>> done;
+    // Plans fed the rows of the copy each samples: 0 the picture, n the copy halved n times.
+    std::vector<std::pair<platform::PaintAhead*, int>> aheads;
 
     // Makes the rows of every copy that rows first .. last - 1 of the picture fully determine.
     void RowsDone(int first, int last) {
         if (!levels) return;
+        for (const auto& [ahead, level] : aheads)
+            if (level == 0) ahead->SourceRowsDone(pictureBits, pictureStride, first, last);
         const uchar* from = pictureBits;
         qsizetype fromStride = pictureStride;
         int fromWidth = width, fromHeight = height;
@@ -122,6 +127,8 @@ struct Reduction {
             platform::HalveRows(from, fromStride, fromWidth, fromHeight, bits[n], level.bytesPerLine(), first,
                                 last);
             std::fill(done[n].begin() + first, done[n].begin() + last, char(1));
+            for (const auto& [ahead, source] : aheads)
+                if (source == int(n) + 1) ahead->SourceRowsDone(bits[n], level.bytesPerLine(), first, last);
             from = bits[n];
             fromStride = level.bytesPerLine();
             fromWidth = level.width();
@@ -144,6 +151,12 @@ struct Reduction {
             fromStride = level.bytesPerLine();
             fromWidth = level.width();
             fromHeight = level.height();
+        }
+        for (const auto& [ahead, level] : aheads) {
+            if (level == 0)
+                ahead->Complete(pictureBits, pictureStride);
+            else
+                ahead->Complete(bits[size_t(level - 1)], (*levels)[size_t(level - 1)].bytesPerLine());
         }
     }
 };
@@ -329,7 +342,8 @@ int GrowForPiece(QImage& picture, const QSize& piece) {
 }
 
 qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
-                   const std::vector<platform::VectorObject>& boxes, std::vector<QImage>* reductions) {
+                   const std::vector<platform::VectorObject>& boxes, std::vector<QImage>* reductions,
+                   const PaintPlanner& planAhead) {
     if (reductions) reductions->clear();
     std::deque<Placement> placements; // stays in place as split parts are added
     qint64 width = 0, height = 0;
@@ -355,6 +369,7 @@ qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     Reduction reduction;
+    std::vector<std::shared_ptr<platform::PaintAhead>> aheads;
     reduction.pictureBits = bits;
     reduction.pictureStride = stride;
     reduction.width = int(width);
@@ -365,6 +380,17 @@ qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
         for (QImage& level : *reductions) {
             reduction.bits.push_back(level.bits());
             reduction.done.emplace_back(size_t(level.height()), char(0));
+        }
+        if (planAhead) aheads = planAhead(picture.size(), int(reductions->size()));
+        // A plan reads the rows of the copy it names, so they must be the rows it was made for.
+        const auto sourceOf = [&](int halvings) {
+            return halvings == 0 ? picture.size() : (*reductions)[size_t(halvings - 1)].size();
+        };
+        for (const std::shared_ptr<platform::PaintAhead>& ahead : aheads) {
+            const int level = ahead ? ahead->GetSampling().halvings : -1;
+            if (level >= 0 && level <= int(reductions->size()) &&
+                ahead->GetSampling().sourceSize == sourceOf(level))
+                reduction.aheads.emplace_back(ahead.get(), level);
         }
     }
 

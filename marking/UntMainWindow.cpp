@@ -526,6 +526,16 @@ void TFrmMainWindow::CreateStatusBar() {
     ViewImageEnVect1->hide();
 }
 
+void TFrmMainWindow::FreezeStatusPanes() {
+    // A label whose size may change asks its status bar to lay itself out again, and the status bar then
+    // repaints every pane: on every paper (the load times) and every mark (the counts). The panes of a
+    // fixed width keep the height the bar gave them, so a new text repaints only its own pane.
+    for (QLabel* pane :
+         {LabelTeacher, LabelPermission, LabelStatus, LabelLineCount, LabelBoxCount, LabelEllipseCount})
+        if (pane && pane->height() > 0 && pane->height() <= statusBar()->height())
+            pane->setFixedHeight(pane->height());
+}
+
 void TFrmMainWindow::ConnectActions() {
     const std::pair<QAction*, void (TFrmMainWindow::*)()> handlers[] = {
         {ActLoadPaper, &TFrmMainWindow::ActLoadPaperExecute},
@@ -638,6 +648,7 @@ void TFrmMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    FreezeStatusPanes();
     TakeKeyFile();
     FormShow();
 }

@@ -222,6 +222,8 @@ public:
     QList<THist> HistList;
     QTableWidget* StringGridHist = nullptr;
     void ApplyZoomSetting();
+    // The zoom the setting gives the main view for a picture of this size.
+    double ZoomFor(QSize picture) const;
     void ViewImageEnVectViewChange(platform::ImageView& view, int kind);
     void ActSizeToLargeExecute();
     void ActSizeToSmallExecute();
@@ -288,6 +290,7 @@ private:
     void CreateDocks();
     void CreateViews();
     void CreateStatusBar();
+    void FreezeStatusPanes();
     void ConnectActions();
     void LoadCommentPhrases();
     void CreateDisplayEnhancement();

@@ -45,9 +45,22 @@ TActionButton::TActionButton(QAction* action, const QString& objectName, const Q
 }
 
 void TActionButton::actionEvent(QActionEvent* event) {
-    // The base class copies the action's texts on every change (enabling included).
-    QToolButton::actionEvent(event);
-    ApplyOwnTexts();
+    QAction* action = event->action();
+    if (event->type() != QEvent::ActionChanged || action != defaultAction() || ownCaption_.isEmpty()) {
+        // The base class copies the action's texts on every change (enabling included).
+        QToolButton::actionEvent(event);
+        ApplyOwnTexts();
+        return;
+    }
+    // A button with a caption of its own takes over what a change of its action may bring, each only when
+    // it differs: the base class would put the action's caption over the button's and back, and lay the
+    // tool bar out again for both on every enabling and disabling (on every paper).
+    if (action->icon().cacheKey() != icon().cacheKey()) setIcon(action->icon());
+    if (ownHint_.isEmpty() && toolTip() != action->toolTip()) setToolTip(action->toolTip());
+    setStatusTip(action->statusTip());
+    setCheckable(action->isCheckable());
+    setChecked(action->isChecked());
+    setEnabled(action->isEnabled());
 }
 
 void TActionButton::ApplyOwnTexts() {

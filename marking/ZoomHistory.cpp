@@ -70,17 +70,18 @@ void DrawStoredMark(platform::ImageView& view, const TStoredMark& mark) {
 } // namespace
 
 void TFrmMainWindow::ApplyZoomSetting() {
-    if (context_.ZoomSetting == kFitZoom) {
-        ViewImageEnVect->Fit();
-        return;
-    }
+    ViewImageEnVect->SetZoom(ZoomFor(ViewImageEnVect->Image().size()));
+}
+
+double TFrmMainWindow::ZoomFor(QSize picture) const {
+    if (context_.ZoomSetting == kFitZoom) return ViewImageEnVect->FitZoomFor(picture);
     int percent = 100;
     try {
         percent = ReadInteger(context_.ZoomSetting);
     } catch (const std::exception&) {
         percent = 100;
     }
-    ViewImageEnVect->SetZoom(percent);
+    return percent;
 }
 
 void TFrmMainWindow::ViewImageEnVectViewChange(platform::ImageView& view, int kind) {

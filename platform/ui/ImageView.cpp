@@ -3,7 +3,9 @@
 #include "platform/core/Http.h"
 #include "platform/ui/JpegDecode.h"
 #include "platform/ui/ObjectShape.h"
+#include "platform/ui/PaintAhead.h"
 #include "platform/ui/PictureReduction.h"
+#include "platform/ui/Resample.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,8 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <future>
-#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -55,86 +55,32 @@ QRect SpanOf(const QPoint& a, const QPoint& b) {
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
-// One tap of bilinear sampling: the pixel columns (rows) of the two neighbours and the weight of the second.
-struct BilinearTap {
-    int first, second;
-    uint weight; // 0..256
-};
-
-// One row of ResampleBilinear: source rows r.first and r.second, weighed, into `line`. The two rows are
-// blended first, over the columns the taps reach (`blend` holds the 16-bit sums), then each pixel takes its
-// two columns of the blend; the sums are the same integers as weighing columns first.
-void ResampleRow(const QImage& source, const BilinearTap& r, const std::vector<BilinearTap>& columns,
-                 int firstColumn, int endColumn, quint16* blend, quint32* line, int width) {
-    const uchar* top = source.constScanLine(r.first);
-    const uchar* bottom = source.constScanLine(r.second);
-    const uint wy = r.weight;
-    // 255 * 256 fits 16 bits.
-    for (int i = firstColumn * 3; i < endColumn * 3; ++i)
-        blend[i] = quint16(top[i] * (256 - wy) + bottom[i] * wy);
-    for (int x = 0; x < width; ++x) {
-        const BilinearTap& c = columns[size_t(x)];
-        const quint16* a = blend + c.first * 3;
-        const quint16* b = blend + c.second * 3;
-        const uint wx = c.weight;
-        const uint red = (a[0] * (256 - wx) + b[0] * wx + 32768) >> 16;
-        const uint green = (a[1] * (256 - wx) + b[1] * wx + 32768) >> 16;
-        const uint blue = (a[2] * (256 - wx) + b[2] * wx + 32768) >> 16;
-        line[x] = 0xff000000u | (red << 16) | (green << 8) | blue;
-    }
+// How often the picture is halved before it is sampled at `scale`: below half size, painting samples a copy
+// reduced by averaging (to at least half size).
+int HalvingsFor(double scale) {
+    int halvings = 0;
+    for (double shown = scale; shown < 0.5 && halvings < 16; shown *= 2)
+        ++halvings;
+    return halvings;
 }
 
-// Bilinear resampling of a 24-bit picture into `out` (32-bit RGB): out's pixel (x, y) shows view pixel
-// `origin` + (x, y) of a picture drawn at scaleX by scaleY with its top-left corner at view point `offset`,
-// turned by 180 degrees when `turned` is set. Pixel centres map onto pixel centres and the picture's edge
-// pixels repeat outwards, as in Qt's smooth drawing; the weights are 8-bit fixed point. Qt's own smooth
-// drawing of a 24-bit picture costs several times this, and the fitted paper is painted at every scroll step.
-void ResampleBilinear(const QImage& source, double scaleX, double scaleY, QPointF offset, QPoint origin,
-                      bool turned, QImage& out) {
-    const int sw = source.width(), sh = source.height();
-    using Tap = BilinearTap;
-    const auto taps = [turned](int count, double start, int limit, double scale) {
-        std::vector<Tap> t(size_t(std::max(count, 0)));
-        for (int i = 0; i < count; ++i) {
-            const double s = (start + i + 0.5) / scale - 0.5;
-            const double floor = std::floor(s);
-            const int a = int(std::clamp(floor, 0.0, double(limit - 1)));
-            const int b = int(std::clamp(floor + 1, 0.0, double(limit - 1)));
-            const uint weight = uint(std::lround((s - floor) * 256));
-            // Turned, shown column (row) c is the picture's column (row) limit - 1 - c.
-            t[size_t(i)] = turned ? Tap{limit - 1 - a, limit - 1 - b, weight} : Tap{a, b, weight};
-        }
-        return t;
-    };
-    const std::vector<Tap> columns = taps(out.width(), origin.x() - offset.x(), sw, scaleX);
-    const std::vector<Tap> rows = taps(out.height(), origin.y() - offset.y(), sh, scaleY);
-    // A large area is shared by two threads (the halves of the rows), which write through the raw rows: no
-    // QImage is written by two threads.
-    uchar* outBits = out.bits();
-    const qsizetype outStride = out.bytesPerLine();
-    const int width = out.width(), height = out.height(), middle = height / 2;
-    // The source columns the taps reach.
-    int firstColumn = sw, endColumn = 0;
-    for (const Tap& c : columns) {
-        firstColumn = std::min({firstColumn, c.first, c.second});
-        endColumn = std::max({endColumn, c.first + 1, c.second + 1});
-    }
-    const auto sample = [&](int firstRow, int endRow) {
-        std::vector<quint16> blend(size_t(std::max(endColumn, 0)) * 3);
-        for (int y = firstRow; y < endRow; ++y)
-            ResampleRow(source, rows[size_t(y)], columns, firstColumn, endColumn, blend.data(),
-                        reinterpret_cast<quint32*>(outBits + y * outStride), width);
-    };
-    std::future<void> upper;
-    if (qint64(width) * height >= (1 << 18)) {
-        try {
-            upper = std::async(std::launch::async, sample, 0, middle);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one does all the rows.
-        }
-    }
-    sample(upper.valid() ? middle : 0, height);
-    if (upper.valid()) upper.get();
+// The view pixels a picture of `image` size covers in a viewport of `view` size.
+QRect CoveredBy(const geometry::ViewTransform& t, QSize image, QSize view) {
+    // The source is the rectangle of the picture as shown under the view, widened to whole pixels so the
+    // edges of the view show whole (partly visible) pixels.
+    const QPointF topLeft = t.ViewToShown(QPointF(0, 0));
+    const QPointF bottomRight = t.ViewToShown(QPointF(view.width(), view.height()));
+    const auto column = [&](double v) { return std::clamp(v, 0.0, double(image.width())); };
+    const auto row = [&](double v) { return std::clamp(v, 0.0, double(image.height())); };
+    const QPoint first(RoundToInt(std::floor(column(topLeft.x()))), RoundToInt(std::floor(row(topLeft.y()))));
+    const QPoint end(RoundToInt(std::ceil(column(bottomRight.x()))),
+                     RoundToInt(std::ceil(row(bottomRight.y()))));
+    const QRect source(first, QSize(end.x() - first.x(), end.y() - first.y()));
+    if (source.isEmpty()) return {};
+    const QRectF target(QPointF(source.topLeft()) * t.scale + t.offset, QSizeF(source.size()) * t.scale);
+    return QRect(QPoint(int(std::floor(target.left())), int(std::floor(target.top()))),
+                 QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1)) &
+           QRect(QPoint(0, 0), view);
 }
 
 } // namespace
@@ -186,6 +132,7 @@ void ImageView::Update() {
 }
 
 void ImageView::ImageReplaced() {
+    if (m_ahead && m_aheadKey != m_image.cacheKey()) m_ahead.reset();
     m_knownImageSize = m_image.size();
     if (m_hasSelection) m_selection &= QRect(QPoint(0, 0), m_image.size());
     UpdateScrollBars();
@@ -265,20 +212,32 @@ void ImageView::ZoomAround(double percent, const QPointF& viewAnchor) {
 }
 
 void ImageView::Fit() {
-    SetZoom(geometry::FitZoom(m_image.size(), maximumViewportSize()));
+    SetZoom(FitZoomFor(m_image.size()));
+}
+
+double ImageView::FitZoomFor(QSize size) const {
+    return geometry::FitZoom(size, maximumViewportSize());
 }
 
 void ImageView::FitToWidth() {
+    SetZoom(FitWidthZoomFor(m_image.size()));
+}
+
+double ImageView::FitWidthZoomFor(QSize size) const {
     const int bar =
         verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
-    SetZoom(geometry::FitWidthZoom(m_image.size(), maximumViewportSize(), bar));
+    return geometry::FitWidthZoom(size, maximumViewportSize(), bar);
 }
 
 void ImageView::FitToHeight() {
+    SetZoom(FitHeightZoomFor(m_image.size()));
+}
+
+double ImageView::FitHeightZoomFor(QSize size) const {
     const int bar = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
                         ? 0
                         : horizontalScrollBar()->sizeHint().height();
-    SetZoom(geometry::FitHeightZoom(m_image.size(), maximumViewportSize(), bar));
+    return geometry::FitHeightZoom(size, maximumViewportSize(), bar);
 }
 
 void ImageView::UpdateScrollBars() {
@@ -564,30 +523,36 @@ void ImageView::paintEvent(QPaintEvent* event) {
             const bool exact = t.scale == 1 && t.offset == t.offset.toPoint();
             if (smooth && !exact && m_image.format() == QImage::Format_RGB888) {
                 // The view pixels the picture covers, within what is being repainted.
-                const QRect covered =
-                    QRect(QPoint(int(std::floor(target.left())), int(std::floor(target.top()))),
-                          QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1)) &
-                    event->rect();
+                const QRect covered = CoveredBy(t, m_image.size(), viewport()->size()) & event->rect();
                 fillBackground(covered);
                 if (!covered.isEmpty()) {
-                    if (m_paintBuffer.size() != covered.size())
-                        m_paintBuffer = QImage(covered.size(), QImage::Format_RGB32);
-                    // Below half size, sample a copy reduced by averaging (to at least half size).
-                    int halvings = 0;
-                    for (double shown = t.scale; shown < 0.5 && halvings < 16; shown *= 2)
-                        ++halvings;
+                    const int halvings = HalvingsFor(t.scale);
                     const QImage& from = halvings > 0 ? ReducedPicture(displayed, halvings) : displayed;
-                    const double scaleX = t.scale * double(m_image.width()) / double(from.width());
-                    const double scaleY = t.scale * double(m_image.height()) / double(from.height());
-                    ResampleBilinear(from, scaleX, scaleY, t.offset, covered.topLeft(), m_turned,
-                                     m_paintBuffer);
-                    painter.drawImage(covered.topLeft(), m_paintBuffer);
+                    const PaintAhead::Sampling sampling{
+                        halvings, from.size(), t.scale * double(m_image.width()) / double(from.width()),
+                        t.scale * double(m_image.height()) / double(from.height()), t.offset};
+                    if (m_ahead &&
+                        (m_aheadKey != m_image.cacheKey() || m_turned || &displayed != &m_image ||
+                         !(m_ahead->GetSampling() == sampling) || !m_ahead->Covered().contains(covered)))
+                        m_ahead.reset();
+                    if (m_ahead) {
+                        painter.drawImage(covered.topLeft(), m_ahead->Pixels(),
+                                          covered.translated(-m_ahead->Covered().topLeft()));
+                    } else {
+                        if (m_paintBuffer.size() != covered.size())
+                            m_paintBuffer = QImage(covered.size(), QImage::Format_RGB32);
+                        ResampleBilinear(from, sampling.scaleX, sampling.scaleY, t.offset, covered.topLeft(),
+                                         m_turned, m_paintBuffer);
+                        painter.drawImage(covered.topLeft(), m_paintBuffer);
+                    }
                 }
             } else if (!m_turned) {
+                m_ahead.reset();
                 fillBackground({});
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 painter.drawImage(target, displayed, source);
             } else {
+                m_ahead.reset();
                 fillBackground({});
                 // The part of the image under the view, turned (only that part is copied).
                 const QRect imageSource(m_image.width() - source.right() - 1,
@@ -641,6 +606,52 @@ void ImageView::paintEvent(QPaintEvent* event) {
         else
             painter.drawRect(bandF);
     }
+}
+
+// ---- Painting ahead ---------------------------------------------------------------------------------------
+
+std::shared_ptr<PaintAhead> ImageView::PlanPaintAhead(QSize size, double percent, int levels) {
+    // The buffer of the last plan serves the next one; the last plan itself is of no use any more.
+    QImage reuse = m_ahead && m_ahead.use_count() == 1 ? m_ahead->TakePixels() : QImage();
+    m_ahead.reset();
+    const double zoom = geometry::ClampZoom(percent) > 0 ? geometry::ClampZoom(percent) : m_zoom;
+    if (size.isEmpty() || !isVisible() || m_zoomFilter != ZoomFilter::FastLinear || !m_enhancement.IsNone())
+        return nullptr;
+    // The viewport as it will be: a scroll bar takes room where the zoomed picture overflows, and the room
+    // it takes may make the other one needed. Should the guess be wrong, the plan goes unused.
+    const QSize scaled = geometry::ScaledSize(size, zoom);
+    const QSize most = maximumViewportSize();
+    const auto needed = [](Qt::ScrollBarPolicy policy, bool overflows) {
+        return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && overflows);
+    };
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool vertical = needed(verticalScrollBarPolicy(), scaled.height() > most.height());
+    bool horizontal =
+        needed(horizontalScrollBarPolicy(), scaled.width() > most.width() - (vertical ? barWidth : 0));
+    vertical = vertical || needed(verticalScrollBarPolicy(),
+                                  scaled.height() > most.height() - (horizontal ? barHeight : 0));
+    const QSize view(most.width() - (vertical ? barWidth : 0), most.height() - (horizontal ? barHeight : 0));
+    if (view.isEmpty()) return nullptr;
+
+    const geometry::ViewTransform t = geometry::MakeViewTransform(size, zoom, view, {0, 0}, false);
+    const int halvings = HalvingsFor(t.scale);
+    const bool exact = t.scale == 1 && t.offset == t.offset.toPoint();
+    if (exact || halvings > levels) return nullptr;
+    QSize source = size;
+    for (int n = 0; n < halvings; ++n)
+        source = QSize((source.width() + 1) / 2, (source.height() + 1) / 2);
+    const PaintAhead::Sampling sampling{halvings, source,
+                                        t.scale * double(size.width()) / double(source.width()),
+                                        t.scale * double(size.height()) / double(source.height()), t.offset};
+    const QRect covered = CoveredBy(t, size, view);
+    if (covered.isEmpty()) return nullptr;
+    return std::make_shared<PaintAhead>(sampling, covered, std::move(reuse));
+}
+
+void ImageView::AdoptPaintAhead(std::shared_ptr<PaintAhead> ahead) {
+    m_ahead = ahead && ahead->IsComplete() && !m_image.isNull() ? std::move(ahead) : nullptr;
+    m_aheadKey = m_image.cacheKey();
 }
 
 // ---- Interaction ------------------------------------------------------------------------------------------

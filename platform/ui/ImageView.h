@@ -24,6 +24,7 @@ class QLineEdit;
 namespace platform {
 
 class HttpClient;
+class PaintAhead;
 
 enum class InteractionMode { None, PutText, PutLine, PutBox, PutEllipse, SelectObjects };
 enum class WheelAction { Scroll, Zoom };
@@ -96,6 +97,10 @@ public:
     void SetZoom(double percent);
     // Zoom so that the whole image, its width or its height fills the view; an empty image: no change.
     void Fit();
+    // The zooms Fit(), FitToWidth() and FitToHeight() would give a picture of `size`.
+    double FitZoomFor(QSize size) const;
+    double FitWidthZoomFor(QSize size) const;
+    double FitHeightZoomFor(QSize size) const;
     void FitToWidth();
     void FitToHeight();
     // Scroll position: the pixel of the picture as shown (turned or not) at the top-left corner of the view;
@@ -181,6 +186,19 @@ public:
     // Nearest visible object that lies at least partly in view, measured from a view position.
     HitResult HitTest(const QPoint& viewPos) const;
 
+    // ---- Painting ahead ----------------------------------------------------------------------------
+    // Plans the first paint of a picture of `size` that is being made for this view, as it will be shown:
+    // at `percent` zoom, scrolled to its top-left corner, not turned, sampled from the copies halved up to
+    // `levels` times that come with it (KeepReductions). Null when that paint would not resample such a
+    // copy (the zoom, filter, display tone change or copies do not allow it), and while the view is not
+    // visible (it would not paint). Whoever makes the picture
+    // feeds the plan its rows (PaintAhead), then hands it back with AdoptPaintAhead.
+    std::shared_ptr<PaintAhead> PlanPaintAhead(QSize size, double percent, int levels);
+    // A complete plan for the picture the view holds now: paints draw its pixels instead of resampling for
+    // as long as the picture and the view stay as planned; any other paint drops it.
+    void AdoptPaintAhead(std::shared_ptr<PaintAhead> ahead);
+    bool HasPaintAhead() const { return m_ahead != nullptr; }
+
 signals:
     // Before the view acts on the press, so a handler may change the mode for this very press.
     void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos,
@@ -221,8 +239,10 @@ private:
     void CancelGesture();
 
     QImage m_image;
-    QImage m_decodeScratch; // decoding target, swapped with m_image so buffers are reused
-    QImage m_paintBuffer;   // the scaled visible part of the picture, reused from paint to paint
+    QImage m_decodeScratch;              // decoding target, swapped with m_image so buffers are reused
+    QImage m_paintBuffer;                // the scaled visible part of the picture, reused from paint to paint
+    std::shared_ptr<PaintAhead> m_ahead; // the adopted plan, for the picture of cache key m_aheadKey
+    qint64 m_aheadKey = 0;
     QSize m_knownImageSize;
     HttpClient* m_http = nullptr;
     QColor m_background = Qt::white;

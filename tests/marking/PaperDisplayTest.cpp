@@ -187,6 +187,41 @@ TEST_F(PaperDisplay, OnePointPaperOfCutImagesFetchesEachCutsImage) {
     EXPECT_TRUE(window->ActViewOri->isEnabled());
 }
 
+struct FirstPaintCase {
+    const char* name;
+    QString permission;
+    bool thumbnailPlanned; // false: the thumbnail is too small for the halved copies made on the way
+};
+
+class FirstPaints : public PaperDisplay, public ::testing::WithParamInterface<FirstPaintCase> {};
+
+// The main view's and the thumbnail's first paints are made while the pages come in, names painted over
+// the frames afterwards included: they show exactly what painting the picture anew shows.
+TEST_P(FirstPaints, MadeWhileThePagesComeTheyShowThePicture) {
+    Open(GetParam().permission);
+    context.ViewQuestionName = true;
+    // The first paper settles the panels' sizes in the new window; the second is planned for them.
+    LoadPaper();
+    QApplication::processEvents();
+    window->ActLoadPaper->setEnabled(true);
+    LoadPaper();
+    QApplication::processEvents();
+    for (platform::ImageView* v : {&view(), window->MyImageEnView}) {
+        const std::string name = v->objectName().toStdString();
+        if (v == window->MyImageEnView && !GetParam().thumbnailPlanned) continue;
+        ASSERT_TRUE(v->HasPaintAhead()) << name;
+        const QImage ahead = v->viewport()->grab().toImage();
+        EXPECT_TRUE(v->HasPaintAhead()) << name;
+        v->AdoptPaintAhead(nullptr);
+        EXPECT_TRUE(v->viewport()->grab().toImage() == ahead) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, FirstPaints,
+                         ::testing::Values(FirstPaintCase{"ThreePointsWithNames", kThreePointQuestion, true},
+                                           FirstPaintCase{"OnePointOfCutImages", kOnePointQuestion, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct HistoryCase {
     const char* name;
     QString permission;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -109,6 +110,41 @@ TEST_F(WorkstationTest, ToolButtonsKeepTheirOwnCaptionsAndHintsWhileTheActionCha
     }
     EXPECT_TRUE(w.findChild<QToolButton*>(QStringLiteral("btnSavePaper"))->isEnabled());
     EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("btnLoadPaper"))->isEnabled());
+}
+
+// What changes on every paper and every mark (the status texts, the counts, a tool button's state) repaints
+// that control alone: no other pane of the status bar, no new layout of the tool bar or the window.
+TEST_F(WorkstationTest, ChangingAStatusTextOrAButtonStateRepaintsOnlyThatControl) {
+    TFrmMainWindow& w = OpenOn(QStringLiteral("SX2001"));
+    w.resize(1200, 800); // room for every pane side by side
+    QTest::qWait(50);    // the first show's layouts and paints
+    struct Counter : QObject {
+        QMap<QString, int> events;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint || event->type() == QEvent::LayoutRequest)
+                ++events[watched->objectName() + (event->type() == QEvent::Paint ? "/paint" : "/layout")];
+            return false;
+        }
+    } counter;
+    for (QWidget* watched :
+         std::initializer_list<QWidget*>{&w, w.RzToolbar2, w.statusBar(), w.LabelTeacher, w.LabelPermission,
+                                         w.LabelStatus, w.LabelBoxCount})
+        watched->installEventFilter(&counter);
+    const QRect teacher = w.LabelTeacher->geometry();
+
+    w.LabelStatus->setText(QStringLiteral("提卷123456毫秒切割7890毫秒"));
+    w.LabelBoxCount->setText(QStringLiteral("12"));
+    w.ActLoadPaper->setEnabled(false);
+    w.ActLoadPaper->setEnabled(true);
+    QApplication::processEvents();
+
+    EXPECT_EQ(counter.events.value(QStringLiteral("LabelStatus/paint")), 1);
+    EXPECT_EQ(counter.events.value(QStringLiteral("LabelBoxCount/paint")), 1);
+    for (const char* quiet : {"LabelTeacher/paint", "LabelPermission/paint", "FrmMainWindow/layout",
+                              "RzToolbar2/layout", "RzStatusBar1/layout"})
+        EXPECT_EQ(counter.events.value(QString::fromLatin1(quiet)), 0) << quiet;
+    EXPECT_EQ(w.LabelTeacher->geometry(), teacher);
+    EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("btnLoadPaper"))->text(), QStringLiteral("[F5]提卷"));
 }
 
 TEST_F(WorkstationTest, WorkingToolBarHoldsItsControlsInOrder) {
