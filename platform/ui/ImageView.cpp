@@ -132,7 +132,7 @@ void ImageView::Update() {
 }
 
 void ImageView::ImageReplaced() {
-    if (m_ahead && m_aheadKey != m_image.cacheKey()) m_ahead.reset();
+    if (m_ahead && m_aheadKey != m_image.cacheKey()) DropPaintAhead();
     m_knownImageSize = m_image.size();
     if (m_hasSelection) m_selection &= QRect(QPoint(0, 0), m_image.size());
     UpdateScrollBars();
@@ -534,7 +534,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
                     if (m_ahead &&
                         (m_aheadKey != m_image.cacheKey() || m_turned || &displayed != &m_image ||
                          !(m_ahead->GetSampling() == sampling) || !m_ahead->Covered().contains(covered)))
-                        m_ahead.reset();
+                        DropPaintAhead();
                     if (m_ahead) {
                         painter.drawImage(covered.topLeft(), m_ahead->Pixels(),
                                           covered.translated(-m_ahead->Covered().topLeft()));
@@ -547,12 +547,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
                     }
                 }
             } else if (!m_turned) {
-                m_ahead.reset();
+                DropPaintAhead();
                 fillBackground({});
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 painter.drawImage(target, displayed, source);
             } else {
-                m_ahead.reset();
+                DropPaintAhead();
                 fillBackground({});
                 // The part of the image under the view, turned (only that part is copied).
                 const QRect imageSource(m_image.width() - source.right() - 1,
@@ -612,8 +612,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
 
 std::shared_ptr<PaintAhead> ImageView::PlanPaintAhead(QSize size, double percent, int levels) {
     // The buffer of the last plan serves the next one; the last plan itself is of no use any more.
-    QImage reuse = m_ahead && m_ahead.use_count() == 1 ? m_ahead->TakePixels() : QImage();
-    m_ahead.reset();
+    DropPaintAhead();
+    QImage reuse = std::exchange(m_aheadSpare, QImage());
     const double zoom = geometry::ClampZoom(percent) > 0 ? geometry::ClampZoom(percent) : m_zoom;
     if (size.isEmpty() || !isVisible() || m_zoomFilter != ZoomFilter::FastLinear || !m_enhancement.IsNone())
         return nullptr;
@@ -647,6 +647,12 @@ std::shared_ptr<PaintAhead> ImageView::PlanPaintAhead(QSize size, double percent
     const QRect covered = CoveredBy(t, size, view);
     if (covered.isEmpty()) return nullptr;
     return std::make_shared<PaintAhead>(sampling, covered, std::move(reuse));
+}
+
+void ImageView::DropPaintAhead() {
+    // Its buffer stays for the next plan: a paper's load then writes into memory the view already has.
+    if (m_ahead && m_ahead.use_count() == 1) m_aheadSpare = m_ahead->TakePixels();
+    m_ahead.reset();
 }
 
 void ImageView::AdoptPaintAhead(std::shared_ptr<PaintAhead> ahead) {

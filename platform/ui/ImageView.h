@@ -237,12 +237,14 @@ private:
     QPoint ImagePixel(const QPointF& viewPos) const;
     void FinishGesture(const QPointF& viewPos);
     void CancelGesture();
+    void DropPaintAhead();
 
     QImage m_image;
     QImage m_decodeScratch;              // decoding target, swapped with m_image so buffers are reused
     QImage m_paintBuffer;                // the scaled visible part of the picture, reused from paint to paint
     std::shared_ptr<PaintAhead> m_ahead; // the adopted plan, for the picture of cache key m_aheadKey
     qint64 m_aheadKey = 0;
+    QImage m_aheadSpare; // the last plan's pixels, for the next plan to fill
     QSize m_knownImageSize;
     HttpClient* m_http = nullptr;
     QColor m_background = Qt::white;
