@@ -383,15 +383,9 @@ qint64 StackPieces(QImage& picture, const std::vector<CutPiece>& pieces,
         }
         if (planAhead) aheads = planAhead(picture.size(), int(reductions->size()));
         // A plan reads the rows of the copy it names, so they must be the rows it was made for.
-        const auto sourceOf = [&](int halvings) {
-            return halvings == 0 ? picture.size() : (*reductions)[size_t(halvings - 1)].size();
-        };
-        for (const std::shared_ptr<platform::PaintAhead>& ahead : aheads) {
-            const int level = ahead ? ahead->GetSampling().halvings : -1;
-            if (level >= 0 && level <= int(reductions->size()) &&
-                ahead->GetSampling().sourceSize == sourceOf(level))
-                reduction.aheads.emplace_back(ahead.get(), level);
-        }
+        for (const std::shared_ptr<platform::PaintAhead>& ahead : aheads)
+            if (ahead && ahead->SourceAmong(picture, *reductions))
+                reduction.aheads.emplace_back(ahead.get(), ahead->GetSampling().halvings);
     }
 
     // The pieces grouped by the page they come from (the page views hand out the same bytes for every

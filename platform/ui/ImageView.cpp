@@ -64,10 +64,9 @@ int HalvingsFor(double scale) {
     return halvings;
 }
 
-// The view pixels a picture of `image` size covers in a viewport of `view` size.
-QRect CoveredBy(const geometry::ViewTransform& t, QSize image, QSize view) {
-    // The source is the rectangle of the picture as shown under the view, widened to whole pixels so the
-    // edges of the view show whole (partly visible) pixels.
+// The rectangle of a picture of `image` size, as shown, under a viewport of `view` size, widened to whole
+// pixels so the edges of the view show whole (partly visible) pixels: only this part is painted.
+QRect VisibleSource(const geometry::ViewTransform& t, QSize image, QSize view) {
     const QPointF topLeft = t.ViewToShown(QPointF(0, 0));
     const QPointF bottomRight = t.ViewToShown(QPointF(view.width(), view.height()));
     const auto column = [&](double v) { return std::clamp(v, 0.0, double(image.width())); };
@@ -75,9 +74,19 @@ QRect CoveredBy(const geometry::ViewTransform& t, QSize image, QSize view) {
     const QPoint first(RoundToInt(std::floor(column(topLeft.x()))), RoundToInt(std::floor(row(topLeft.y()))));
     const QPoint end(RoundToInt(std::ceil(column(bottomRight.x()))),
                      RoundToInt(std::ceil(row(bottomRight.y()))));
-    const QRect source(first, QSize(end.x() - first.x(), end.y() - first.y()));
+    return QRect(first, QSize(end.x() - first.x(), end.y() - first.y()));
+}
+
+// Where that part lands in the view.
+QRectF TargetOf(const geometry::ViewTransform& t, const QRect& source) {
+    return QRectF(QPointF(source.topLeft()) * t.scale + t.offset, QSizeF(source.size()) * t.scale);
+}
+
+// The view pixels a picture of `image` size covers in a viewport of `view` size.
+QRect CoveredBy(const geometry::ViewTransform& t, QSize image, QSize view) {
+    const QRect source = VisibleSource(t, image, view);
     if (source.isEmpty()) return {};
-    const QRectF target(QPointF(source.topLeft()) * t.scale + t.offset, QSizeF(source.size()) * t.scale);
+    const QRectF target = TargetOf(t, source);
     return QRect(QPoint(int(std::floor(target.left())), int(std::floor(target.top()))),
                  QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1)) &
            QRect(QPoint(0, 0), view);
@@ -503,20 +512,9 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const geometry::ViewTransform t = Transform();
 
     if (!m_image.isNull()) {
-        // Only the visible part is resampled: the source is the rectangle of the picture as shown under the
-        // view, widened to whole pixels so the edges of the view show whole (partly visible) pixels.
-        const QPointF topLeft = t.ViewToShown(QPointF(0, 0));
-        const QPointF bottomRight = t.ViewToShown(QPointF(viewport()->width(), viewport()->height()));
-        const auto column = [&](double v) { return std::clamp(v, 0.0, double(m_image.width())); };
-        const auto row = [&](double v) { return std::clamp(v, 0.0, double(m_image.height())); };
-        const QPoint first(RoundToInt(std::floor(column(topLeft.x()))),
-                           RoundToInt(std::floor(row(topLeft.y()))));
-        const QPoint end(RoundToInt(std::ceil(column(bottomRight.x()))),
-                         RoundToInt(std::ceil(row(bottomRight.y()))));
-        const QRect source(first, QSize(end.x() - first.x(), end.y() - first.y()));
+        const QRect source = VisibleSource(t, m_image.size(), viewport()->size());
         if (!source.isEmpty()) {
-            const QRectF target(QPointF(source.topLeft()) * t.scale + t.offset,
-                                QSizeF(source.size()) * t.scale);
+            const QRectF target = TargetOf(t, source);
             // The picture as shown: the picture itself, or its display-only enhanced copy.
             const QImage& displayed = EnhancedPicture(m_image, m_enhancement);
             const bool smooth = m_zoomFilter == ZoomFilter::FastLinear;

@@ -90,16 +90,23 @@ void PaintAhead::Redo(const uchar* bits, qsizetype stride, int first, int last) 
     MakeRows(bits, stride, todo);
 }
 
+const QImage* PaintAhead::SourceAmong(const QImage& picture, const std::vector<QImage>& levels) const {
+    const int h = m_sampling.halvings;
+    if (h < 0 || h > int(levels.size())) return nullptr;
+    const QImage& source = h == 0 ? picture : levels[size_t(h - 1)];
+    if (source.size() != m_sampling.sourceSize || source.format() != QImage::Format_RGB888) return nullptr;
+    return &source;
+}
+
 void PaintAhead::RedoPictureRows(const QImage& picture, const std::vector<QImage>& levels, int first,
                                  int last) {
-    const int h = m_sampling.halvings;
-    if (h < 0 || h > int(levels.size())) return;
-    const QImage& source = h == 0 ? picture : levels[size_t(h - 1)];
-    if (source.size() != m_sampling.sourceSize || source.format() != QImage::Format_RGB888) return;
+    const QImage* source = SourceAmong(picture, levels);
+    if (!source) return;
     // A halved row averages two rows of the copy above it, so a change reaches a row further each level.
+    const int h = m_sampling.halvings;
     const int from = (std::max(first, 0) >> h) - 1;
     const int to = (std::max(last, 0) >> h) + 2;
-    Redo(source.constBits(), source.bytesPerLine(), from, to);
+    Redo(source->constBits(), source->bytesPerLine(), from, to);
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,9 @@ public:
     const QImage& Pixels() const { return m_pixels; }
     QImage TakePixels() { return std::exchange(m_pixels, QImage()); }
     bool IsComplete() const { return m_complete; }
+    // The copy the plan samples among a picture and its halved copies (levels[n] halved n + 1 times), or
+    // null when that copy is missing or not of the size the plan was made for (its rows would not fit).
+    const QImage* SourceAmong(const QImage& picture, const std::vector<QImage>& levels) const;
 
     // Rows first .. last - 1 of the source (24 bits a pixel at `bits`, `stride` bytes a row) are final:
     // makes every view row that samples only final rows and is not made yet. Any thread; the rows one
@@ -44,13 +48,13 @@ public:
     void SourceRowsDone(const uchar* bits, qsizetype stride, int first, int last);
     // The whole source is final: makes the rows still missing.
     void Complete(const uchar* bits, qsizetype stride);
-    // Rows first .. last - 1 of the complete source changed: makes the view rows that sample them anew.
-    void Redo(const uchar* bits, qsizetype stride, int first, int last);
     // Rows first .. last - 1 of the picture changed after it was complete, and its halved copies `levels`
     // were made anew over them: makes the view rows they reach anew.
     void RedoPictureRows(const QImage& picture, const std::vector<QImage>& levels, int first, int last);
 
 private:
+    // Rows first .. last - 1 of the complete source changed: makes the view rows that sample them anew.
+    void Redo(const uchar* bits, qsizetype stride, int first, int last);
     void MakeRows(const uchar* bits, qsizetype stride, const std::vector<int>& rows);
 
     Sampling m_sampling;
